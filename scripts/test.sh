@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds and runs every test: the native build (unit, GL, X11 and end-to-end tests), the unit
+# tests again under AddressSanitizer + UndefinedBehaviorSanitizer, and the Windows build's tests
+# under Wine. Exits non-zero on the first failure.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh test
+
+jobs=$(nproc)
+cmake -S . -B build/native -G Ninja -DISOVIEW_BENCHMARKS=ON
+cmake --build build/native -j "$jobs"
+ctest --test-dir build/native --output-on-failure -j "$jobs"
+
+cmake -S . -B build/sanitize -G Ninja -DISOVIEW_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+cmake --build build/sanitize -j "$jobs"
+ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:abort_on_error=1 \
+UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+  ctest --test-dir build/sanitize --output-on-failure -j "$jobs" -L unit

@@ -1,0 +1,67 @@
+#include "iso/grid.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+TEST(Grid, DefaultHasTwentyCellsOfZeros) {
+    const dvGrid grid;
+    EXPECT_EQ(grid.getN(), 20);
+    EXPECT_EQ(grid.sampleCount(), 9261);
+    ASSERT_EQ(grid.data().size(), 9261u);
+    for (float v : grid.data()) EXPECT_EQ(v, 0.0f);
+}
+
+TEST(Grid, SampleIndexRunsXThenYThenZ) {
+    dvGrid grid(30);
+    EXPECT_EQ(grid.sampleCount(), 29791);
+    EXPECT_EQ(grid.setValue(1, 0, 0, 1.5f), 1.5f);
+    grid.setValue(0, 1, 0, 2.5f);
+    grid.setValue(0, 0, 1, 3.5f);
+    EXPECT_EQ(grid.data()[1], 1.5f);
+    EXPECT_EQ(grid.data()[31], 2.5f);
+    EXPECT_EQ(grid.data()[31 * 31], 3.5f);
+    EXPECT_EQ(grid.getValue(0, 0, 1), 3.5f);
+}
+
+TEST(Grid, ValueRefAndCornerValueSeeTheSameSample) {
+    dvGrid grid(2);
+    grid.valueRef(2, 2, 2) = 7.0f;
+    EXPECT_EQ(grid.getValue(2, 2, 2), 7.0f);
+    EXPECT_EQ(grid.cornerValue(1, 1, 1, CornerOffset{1, 1, 1}), 7.0f);
+    EXPECT_EQ(grid.cornerValue(2, 2, 2, CornerOffset{0, 0, 0}), 7.0f);
+}
+
+TEST(Grid, CopiesAreDeep) {
+    dvGrid source(30);
+    source.setValue(3, 4, 5, 9.0f);
+
+    dvGrid assigned(20);
+    assigned = source;
+    const dvGrid constructed(source);
+    EXPECT_EQ(assigned.getN(), 30);
+    EXPECT_EQ(assigned.data(), source.data());
+    EXPECT_EQ(constructed.data(), source.data());
+
+    source.setValue(3, 4, 5, -1.0f);
+    assigned.setValue(0, 0, 0, 4.0f);
+    EXPECT_EQ(assigned.getValue(3, 4, 5), 9.0f);
+    EXPECT_EQ(constructed.getValue(3, 4, 5), 9.0f);
+    EXPECT_EQ(source.getValue(0, 0, 0), 0.0f);
+}
+
+TEST(Grid, DumpLayout) {
+    struct Case {
+        int n;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, "Z = 0: \n0 \n\n"},
+        {1, "Z = 0: \n0 0 \n0 0 \n\nZ = 1: \n0 0 \n0 0 \n\n"},
+    };
+    for (const Case& c : cases) {
+        std::ostringstream out;
+        out << dvGrid(c.n);
+        EXPECT_EQ(out.str(), c.text) << "n = " << c.n;
+    }
+}
