@@ -1,0 +1,1 @@
+// Win32 + WGL backend of platform/platform.h.

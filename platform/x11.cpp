@@ -1,0 +1,1 @@
+// X11 + GLX backend of platform/platform.h.
