@@ -30,7 +30,8 @@ public:
     // The icons are resources of this program's module.
     dvWindow(int width, int height, const char* title, std::uint32_t classStyle,
              const char* iconName, const char* smallIconName);
-    ~dvWindow();
+    // Leaves the window, its device context and its class to the end of the process.
+    ~dvWindow() = default;
     dvWindow(const dvWindow&) = delete;
     dvWindow& operator=(const dvWindow&) = delete;
 
