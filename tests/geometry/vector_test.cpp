@@ -37,7 +37,7 @@ void expectBits(const dvVec4& v, float x, float y, float z, float w) {
     EXPECT_EQ(v[3], w);
 }
 
-const float kPi2 = static_cast<float>(M_PI / 2);
+const float kPi2 = static_cast<float>(1.5707963267948966);  // pi / 2
 const float kDegree = 0.017453292f;
 // cos of the float nearest pi/2, stored as float: what a quarter turn leaves on the old axis.
 const float kQuarterTurnRest = -4.37113883e-8f;

@@ -9,6 +9,7 @@
 #include <iostream>
 #include <sstream>
 #include <streambuf>
+#include <string>
 
 constexpr float kSceneLevel = 40.0f;
 constexpr float kSceneFactor = 0.2f;
