@@ -1,0 +1,11 @@
+// The benchmarks' scenes: the viewer's field on n cells per axis, cut at the level that gives
+// the same hyperboloid as level 40 on 30 cells.
+#pragma once
+
+#include "iso/grid.h"
+
+// 40 * (n / 30)^2.
+float sceneLevel(int n);
+
+// The filled grid of n cells, made once per n.
+const dvGrid& sceneGridOf(int n);

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds the benchmarks in Release and runs them: memory figures first, then every timing with
+# its baseline from the same run, and a table of medians with their ratios at the end.
+# Extra arguments go to the benchmark, e.g. --benchmark_filter=extract.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh test
+
+cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DISOVIEW_BENCHMARKS=ON >/dev/null
+cmake --build build/bench --target isoview_bench
+build/bench/bench/isoview_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  --benchmark_color=false \
+  "$@"
