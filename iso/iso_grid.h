@@ -53,7 +53,8 @@ public:
     // Frees the old records and makes one fresh record per cut cell.
     int allocateCells();
     int fillCell(int x, int y, int z, int k);
-    // Rebuilds the records for the current grid and level.
+    // Rebuilds the records for the current grid and level: the records that allocateCells and
+    // fillCell give every cell for which isCut holds, found in one pass that shares their work.
     int extract();
 
 private:
