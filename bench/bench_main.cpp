@@ -11,6 +11,7 @@
 #include "bench/scene.h"
 #include "bench/table.h"
 #include "iso/surface.h"
+#include "tests/iso/scene.h"
 
 namespace {
 
@@ -49,12 +50,24 @@ void printMemory() {
         surface.getIsoGrid().extract();
         benchmark::DoNotOptimize(surface.getIsoGrid().getCells().data());
     });
+    const double scene = peakMiB([n] {
+        dvSurface surface;
+        surface.setGrid(sceneGridOf(n));
+        surface.build(sceneLevel(n));
+        const SceneLights lights;
+        surface.applyLight(lights.pos, kSceneFactor);
+        surface.applyLight(lights.dir, kSceneFactor);
+        surface.applyLight(lights.good, kSceneFactor);
+        benchmark::DoNotOptimize(surface.getSurf().getColors().data());
+    });
     const double grid = static_cast<double>(dvGrid(n).sampleCount()) * sizeof(float) / 1048576.0;
     std::printf("\npeak memory at n = %d (resident, each in its own process; one grid of "
                 "samples is %.1f MiB)\n", n, grid);
     std::printf("%-40s %10.1f MiB\n", "inputs: scene grid + surface's copy", inputs);
     std::printf("%-40s %10.1f MiB %8.2fx inputs\n", "extract: + cut-cell records", extracted,
                 extracted / inputs);
+    std::printf("%-40s %10.1f MiB %8.2fx inputs\n", "scene: + mesh, lit by three lights", scene,
+                scene / inputs);
     std::fflush(stdout);
 }
 

@@ -3,9 +3,13 @@
 #pragma once
 
 #include "iso/grid.h"
+#include "iso/surface.h"
 
 // 40 * (n / 30)^2.
 float sceneLevel(int n);
 
 // The filled grid of n cells, made once per n.
 const dvGrid& sceneGridOf(int n);
+
+// A surface of that grid built at that level (not lit), made once per n.
+dvSurface& sceneSurfaceOf(int n);

@@ -1,5 +1,7 @@
 #include "tests/support/literal.h"
 
+#include "iso/combination.h"
+
 int literalExtract(dvIsoGrid& iso) {
     iso.allocateCells();
     const int n = iso.getGrid().getN();
@@ -12,4 +14,14 @@ int literalExtract(dvIsoGrid& iso) {
         }
     }
     return 1;
+}
+
+void literalBuildSized(dvSurf& surf, const dvCellList& records, int n) {
+    surf.resetColors();
+    int first = 0;
+    for (std::size_t k = 0; k < records.size(); ++k) {
+        surf.addCellTriangles(records, n, static_cast<int>(k), first);
+        first += binomial(records[k]->crossingCount(), 3);
+    }
+    surf.computeNormals();
 }
