@@ -36,6 +36,9 @@ public:
 
     int apply(std::vector<float>& colors, std::vector<float> positions,
               std::vector<float> normals, float factor) const override;
+    // What apply does, reading positions and normals where they are; apply calls it.
+    int addTo(std::vector<float>& colors, const std::vector<float>& positions,
+              const std::vector<float>& normals, float factor) const;
 
     dvVec4& position() { return position_; }
 
@@ -50,6 +53,9 @@ public:
 
     int apply(std::vector<float>& colors, std::vector<float> positions,
               std::vector<float> normals, float factor) const override;
+    // What apply does, reading positions and normals where they are; apply calls it.
+    int addTo(std::vector<float>& colors, const std::vector<float>& positions,
+              const std::vector<float>& normals, float factor) const;
 
     dvVec4& direction() { return direction_; }
 
@@ -64,6 +70,9 @@ public:
 
     int apply(std::vector<float>& colors, std::vector<float> positions,
               std::vector<float> normals, float factor) const override;
+    // What apply does, reading positions and normals where they are; apply calls it.
+    int addTo(std::vector<float>& colors, const std::vector<float>& positions,
+              const std::vector<float>& normals, float factor) const;
 
     dvVec4& position() { return position_; }
     dvVec4& direction() { return direction_; }

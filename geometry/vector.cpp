@@ -2,43 +2,6 @@
 
 #include <cmath>
 
-namespace {
-
-// s + a * b with the exact product, rounded to float once.
-float addProduct(float s, float a, float b) {
-    return static_cast<float>(static_cast<double>(s) + static_cast<double>(a) * b);
-}
-
-}  // namespace
-
-float dvVec3::normalize() {
-    float s = 0.0f;
-    for (int i = 0; i < 3; ++i) s = addProduct(s, c[i], c[i]);
-    const float length = static_cast<float>(std::sqrt(static_cast<double>(s)));
-    // A NaN length fails the comparison too and leaves the vector as it was.
-    if (length > 0.00001f) {
-        for (int i = 0; i < 3; ++i) c[i] = static_cast<float>(static_cast<double>(c[i]) / length);
-    }
-    return length;
-}
-
-float dvVec3::dot(const dvVec3& other) const {
-    float s = 0.0f;
-    for (int i = 0; i < 3; ++i) s = addProduct(s, c[i], other.c[i]);
-    return s;
-}
-
-dvVec3 dvVec3::cross(const dvVec3& other) const {
-    const auto difference = [](float a, float b, float d, float e) {
-        return static_cast<float>(static_cast<double>(a) * b - static_cast<double>(d) * e);
-    };
-    dvVec3 result(0.0f);
-    result[0] = difference(c[1], other.c[2], c[2], other.c[1]);
-    result[1] = difference(c[2], other.c[0], c[0], other.c[2]);
-    result[2] = difference(c[0], other.c[1], c[1], other.c[0]);
-    return result;
-}
-
 void dvMatrix4::set(float m00, float m01, float m02, float m03, float m10, float m11, float m12,
                     float m13, float m20, float m21, float m22, float m23, float m30, float m31,
                     float m32, float m33) {

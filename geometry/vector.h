@@ -3,6 +3,8 @@
 // double in between, so results are reproducible to the bit.
 #pragma once
 
+#include <cmath>
+
 class dvVec3 {
 public:
     explicit dvVec3(float v) : c{v, v, v} {}
@@ -18,6 +20,41 @@ public:
 private:
     float c[3];
 };
+
+// Inline: the mesh and the lights call these once or more per triangle.
+
+// s + a * b with the exact product, rounded to float once.
+inline float addProduct(float s, float a, float b) {
+    return static_cast<float>(static_cast<double>(s) + static_cast<double>(a) * b);
+}
+
+inline float dvVec3::normalize() {
+    float s = 0.0f;
+    for (int i = 0; i < 3; ++i) s = addProduct(s, c[i], c[i]);
+    const float length = static_cast<float>(std::sqrt(static_cast<double>(s)));
+    // A NaN length fails the comparison too and leaves the vector as it was.
+    if (length > 0.00001f) {
+        for (int i = 0; i < 3; ++i) c[i] = static_cast<float>(static_cast<double>(c[i]) / length);
+    }
+    return length;
+}
+
+inline float dvVec3::dot(const dvVec3& other) const {
+    float s = 0.0f;
+    for (int i = 0; i < 3; ++i) s = addProduct(s, c[i], other.c[i]);
+    return s;
+}
+
+inline dvVec3 dvVec3::cross(const dvVec3& other) const {
+    const auto difference = [](float a, float b, float d, float e) {
+        return static_cast<float>(static_cast<double>(a) * b - static_cast<double>(d) * e);
+    };
+    dvVec3 result(0.0f);
+    result[0] = difference(c[1], other.c[2], c[2], other.c[1]);
+    result[1] = difference(c[2], other.c[0], c[0], other.c[2]);
+    result[2] = difference(c[0], other.c[1], c[1], other.c[0]);
+    return result;
+}
 
 class dvVec4 {
 public:

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <iostream>
+#include <typeinfo>
 
 #include "iso/combination.h"
 #include "platform/gl.h"
@@ -10,6 +11,16 @@ namespace {
 
 // Every triangle starts in this colour; the lights add to it.
 constexpr float kBaseColor[3] = {0.0f, 0.2f, 0.6f};
+
+// The program's own kinds of light read the mesh's arrays where they are, computing what apply
+// computes on copies; any other light, derived kinds included, gets its copies through apply.
+template <typename Kind>
+bool addedAs(const dvSun& light, std::vector<float>& colors, const std::vector<float>& positions,
+             const std::vector<float>& normals, float factor) {
+    if (typeid(light) != typeid(Kind)) return false;
+    static_cast<const Kind&>(light).addTo(colors, positions, normals, factor);
+    return true;
+}
 
 }  // namespace
 
@@ -120,8 +131,12 @@ int dvSurf::draw() const {
 }
 
 bool dvSurf::applyLight(const dvSun& light, float factor) {
-    // positions and normals are passed by value: the light gets copies and cannot change them.
-    light.apply(colors, positions, normals, factor);
+    if (!addedAs<dvPosSun>(light, colors, positions, normals, factor) &&
+        !addedAs<dvDirSun>(light, colors, positions, normals, factor) &&
+        !addedAs<dvGoodSun>(light, colors, positions, normals, factor)) {
+        // By value: the light gets copies and cannot change the mesh's positions and normals.
+        light.apply(colors, positions, normals, factor);
+    }
     return true;
 }
 

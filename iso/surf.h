@@ -24,7 +24,8 @@ public:
     int computeNormals();
     // All triangles in one glBegin(GL_TRIANGLES) batch, one glColor3f per triangle.
     int draw() const;
-    // Adds the light to the colours; the light works on copies of positions and normals.
+    // Adds the light to the colours. A dvPosSun, dvDirSun or dvGoodSun reads positions and
+    // normals where they are; any other light gets copies of them through apply.
     bool applyLight(const dvSun& light, float factor);
     bool resetColors();
 
