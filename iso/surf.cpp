@@ -1,5 +1,7 @@
 #include "iso/surf.h"
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <iostream>
 #include <typeinfo>
@@ -11,6 +13,57 @@ namespace {
 
 // Every triangle starts in this colour; the lights add to it.
 constexpr float kBaseColor[3] = {0.0f, 0.2f, 0.6f};
+
+// normalize((P0 - P1) x (P2 - P1)) of the triangle whose nine floats are at p, into n[0 ... 2].
+void flatNormal(const float* p, float* n) {
+    dvVec3 a(0.0f);
+    dvVec3 b(0.0f);
+    for (int i = 0; i < 3; ++i) {
+        const double p1 = p[3 + i];
+        a[i] = static_cast<float>(p[i] - p1);
+        b[i] = static_cast<float>(p[6 + i] - p1);
+    }
+    dvVec3 c = a.cross(b);
+    c.normalize();
+    for (int i = 0; i < 3; ++i) n[i] = c[i];
+}
+
+// Writes the crossing point of edge e (0 ... 11) of a record at out[0 ... 2], in world
+// coordinates with s = 2 / n stored as float.
+void crossingPoint(const dvComponentCube& record, unsigned int e, float s, float* out) {
+    const double ts = static_cast<double>(record.getEdge(static_cast<int>(e))) * s;
+    const CornerOffset& a = cubeCorners[cubeEdges[e].a];
+    const CornerOffset& b = cubeCorners[cubeEdges[e].b];
+    const int from[3] = {a.dx, a.dy, a.dz};
+    const int to[3] = {b.dx, b.dy, b.dz};
+    for (int i = 0; i < 3; ++i) {
+        // The start corner's world coordinate (g + 0 or 1) * s - 1 is stored as float; along the
+        // edge's own axis t * s is then added or subtracted and the result stored as float.
+        const float corner =
+            static_cast<float>(static_cast<double>(record.getPosition(i) + from[i]) * s - 1.0);
+        if (to[i] == from[i]) {
+            out[i] = corner;
+        } else {
+            out[i] = static_cast<float>(corner + (to[i] > from[i] ? ts : -ts));
+        }
+    }
+}
+
+// Row r of combinationTable(m, 3) as its three columns in ascending order.
+using Triples = std::vector<std::array<unsigned char, 3>>;
+
+Triples triplesOf(int m) {
+    const std::vector<bool> table = combinationTable(m, 3);
+    const std::size_t columns = static_cast<std::size_t>(m);
+    Triples triples(table.size() / columns);
+    for (std::size_t r = 0; r < triples.size(); ++r) {
+        std::size_t v = 0;
+        for (std::size_t j = 0; j < columns; ++j) {
+            if (table[r * columns + j]) triples[r][v++] = static_cast<unsigned char>(j);
+        }
+    }
+    return triples;
+}
 
 // The program's own kinds of light read the mesh's arrays where they are, computing what apply
 // computes on copies; any other light, derived kinds included, gets its copies through apply.
@@ -24,6 +77,9 @@ bool addedAs(const dvSun& light, std::vector<float>& colors, const std::vector<f
 
 }  // namespace
 
+// The documented build, sharing work between the cells: each combination table is built once
+// per crossing count and each crossing point once per cell, and every triangle gets the points
+// that addCellTriangles would place with placeVertex.
 int dvSurf::build(const dvCellList& records, int n) {
     if (records.empty()) {
         std::cout << "Bad Surf!" << std::endl;
@@ -32,19 +88,33 @@ int dvSurf::build(const dvCellList& records, int n) {
     // Without cells along an axis there is no grid spacing to place points with.
     if (n <= 0) return 0;
 
-    std::vector<int> ends(records.size());
-    int total = 0;
-    for (std::size_t k = 0; k < records.size(); ++k) {
-        total += binomial(records[k]->crossingCount(), 3);
-        ends[k] = total;
+    std::size_t triangles = 0;
+    for (const auto& record : records) {
+        triangles += static_cast<std::size_t>(binomial(record->crossingCount(), 3));
     }
-    const std::size_t triangles = static_cast<std::size_t>(total);
     positions.resize(9 * triangles);
     normals.resize(3 * triangles);
     colors.resize(3 * triangles);
     resetColors();
-    for (std::size_t k = 0; k < records.size(); ++k) {
-        addCellTriangles(records, n, static_cast<int>(k), k == 0 ? 0 : ends[k - 1]);
+
+    const float s = static_cast<float>(2.0 / n);
+    Triples tables[13];  // by crossing count, built when first needed
+    float* out = positions.data();
+    for (const auto& record : records) {
+        float point[12][3];  // of the crossing edges, in ascending edge order
+        std::size_t m = 0;
+        for (unsigned int e = 0; e < 12; ++e) {
+            if (record->getEdge(static_cast<int>(e)) == -1.0f) continue;
+            crossingPoint(*record, e, s, point[m++]);
+        }
+        // Fewer than three crossing points make no triangle.
+        if (m < 3) continue;
+        Triples& triples = tables[m];
+        if (triples.empty()) triples = triplesOf(static_cast<int>(m));
+        for (const auto& triple : triples) {
+            for (int v = 0; v < 3; ++v) std::copy_n(point[triple[v]], 3, out + 3 * v);
+            out += 9;
+        }
     }
     computeNormals();
     return 1;
@@ -56,25 +126,8 @@ int dvSurf::placeVertex(const dvCellList& records, unsigned int e, int n, int k,
         return 0;
     }
     if (n <= 0) return 0;
-    const float s = static_cast<float>(2.0 / n);
-    const dvComponentCube& record = *records[static_cast<std::size_t>(k)];
-    const double ts = static_cast<double>(record.getEdge(static_cast<int>(e))) * s;
-    const CornerOffset& a = cubeCorners[cubeEdges[e].a];
-    const CornerOffset& b = cubeCorners[cubeEdges[e].b];
-    const int from[3] = {a.dx, a.dy, a.dz};
-    const int to[3] = {b.dx, b.dy, b.dz};
-    for (int i = 0; i < 3; ++i) {
-        // The start corner's world coordinate (g + 0 or 1) * s - 1 is stored as float; along the
-        // edge's own axis t * s is then added or subtracted and the result stored as float.
-        const float corner =
-            static_cast<float>(static_cast<double>(record.getPosition(i) + from[i]) * s - 1.0);
-        float& out = positions[static_cast<std::size_t>(o + i)];
-        if (to[i] == from[i]) {
-            out = corner;
-        } else {
-            out = static_cast<float>(corner + (to[i] > from[i] ? ts : -ts));
-        }
-    }
+    crossingPoint(*records[static_cast<std::size_t>(k)], e, static_cast<float>(2.0 / n),
+                  &positions[static_cast<std::size_t>(o)]);
     return 1;
 }
 
@@ -102,18 +155,7 @@ int dvSurf::addCellTriangles(const dvCellList& records, int n, int k, int first)
 }
 
 int dvSurf::computeNormals() {
-    for (std::size_t o = 0; o < positions.size(); o += 9) {
-        dvVec3 a(0.0f);
-        dvVec3 b(0.0f);
-        for (int i = 0; i < 3; ++i) {
-            const double p1 = positions[o + 3 + i];
-            a[i] = static_cast<float>(positions[o + i] - p1);
-            b[i] = static_cast<float>(positions[o + 6 + i] - p1);
-        }
-        dvVec3 c = a.cross(b);
-        c.normalize();
-        for (int i = 0; i < 3; ++i) normals[o / 3 + i] = c[i];
-    }
+    for (std::size_t o = 0; o < positions.size(); o += 9) flatNormal(&positions[o], &normals[o / 3]);
     return 1;
 }
 

@@ -1,13 +1,18 @@
-// The program's lights read the mesh in place; every colour must still be what apply gives on
-// copies, bit for bit.
+// build shares work between cells (a combination table per crossing count, each crossing point
+// once per cell) and the program's lights read the mesh in place; every triangle, normal and
+// colour must still be what the documented steps give, bit for bit.
 #include "iso/surf.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <random>
 #include <vector>
 
+#include "iso/combination.h"
 #include "iso/iso_grid.h"
 #include "tests/iso/scene.h"
 #include "tests/support/literal.h"
@@ -32,7 +37,95 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
     return ::testing::AssertionSuccess();
 }
 
+::testing::AssertionResult sameMesh(const dvSurf& fast, const dvSurf& literal) {
+    for (const auto& result :
+         {sameBits("positions", fast.getPositions(), literal.getPositions()),
+          sameBits("normals", fast.getNormals(), literal.getNormals()),
+          sameBits("colours", fast.getColors(), literal.getColors())}) {
+        if (!result) return result;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// build against its literal steps on a mesh of the same size, and the size against the
+// documented sum of C(m, 3).
+::testing::AssertionResult buildsAsLiteral(const dvCellList& records, int n) {
+    dvSurf fast;
+    if (fast.build(records, n) != 1) return ::testing::AssertionFailure() << "build failed";
+    std::size_t triangles = 0;
+    for (const auto& record : records) {
+        triangles += static_cast<std::size_t>(binomial(record->crossingCount(), 3));
+    }
+    if (fast.getNormals().size() != 3 * triangles) {
+        return ::testing::AssertionFailure()
+               << fast.getNormals().size() / 3 << " triangles, not " << triangles;
+    }
+    dvSurf literal;
+    literal.build(records, n);
+    literalBuildSized(literal, records, n);
+    return sameMesh(fast, literal);
+}
+
+// Records at random positions within n cells, with every crossing count from 0 to 12 and
+// parameters that include both ends, NaN and infinities.
+dvCellList randomRecords(int n, std::mt19937& random) {
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    std::uniform_int_distribution<int> cell(0, n - 1);
+    const float special[] = {0.0f, 1.0f, -0.0f, kNaN, kInf, 0.5f};
+    dvCellList records;
+    for (int m = 0; m <= 12; ++m) {
+        for (int copy = 0; copy < 3; ++copy) {
+            auto record = std::make_unique<dvComponentCube>();
+            for (int i = 0; i < 3; ++i) record->setPosition(i, cell(random));
+            std::vector<int> edges{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+            std::shuffle(edges.begin(), edges.end(), random);
+            for (int j = 0; j < m; ++j) {
+                const bool odd = random() % 5 == 0;
+                record->setEdge(edges[j], odd ? special[random() % std::size(special)] : unit(random));
+            }
+            records.push_back(std::move(record));
+        }
+    }
+    std::shuffle(records.begin(), records.end(), random);
+    return records;
+}
+
 }  // namespace
+
+TEST(SurfFastPath, SceneAndOddGridsBuildAsTheLiteralSteps) {
+    for (int n : {1, 29, 30, 31}) {
+        dvIsoGrid iso(n, static_cast<float>(40.0 * n * n / 900.0));
+        fillField(iso.getGrid());
+        if (n == 1) iso.getGrid().setValue(0, 0, 0, 1.0f);  // the one-cell example
+        iso.extract();
+        ASSERT_FALSE(iso.getCells().empty()) << n;
+        EXPECT_TRUE(buildsAsLiteral(iso.getCells(), n)) << "n = " << n;
+    }
+}
+
+TEST(SurfFastPath, EveryCrossingCountAndOddParametersBuildAsTheLiteralSteps) {
+    std::mt19937 random(11);
+    for (int n : {1, 2, 7, 30}) {
+        const dvCellList records = randomRecords(n, random);
+        EXPECT_TRUE(buildsAsLiteral(records, n)) << "n = " << n;
+    }
+}
+
+TEST(SurfFastPath, RebuildingReplacesEverything) {
+    // Larger, smaller and larger again on the same mesh, lit in between.
+    std::mt19937 random(12);
+    dvSurf fast;
+    SceneLights lights;
+    for (int n : {30, 2, 7}) {
+        const dvCellList records = randomRecords(n, random);
+        fast.applyLight(lights.good, kSceneFactor);
+        fast.build(records, n);
+        dvSurf literal;
+        literal.build(records, n);
+        literalBuildSized(literal, records, n);
+        EXPECT_TRUE(sameMesh(fast, literal)) << "n = " << n;
+    }
+}
 
 TEST(SurfFastPath, LightsInPlaceGiveWhatApplyGivesOnCopies) {
     // The scene, and a mesh with NaN and infinite points, lit like key presses: a reset, then
