@@ -3,7 +3,7 @@
 # Usage: scripts/install-deps.sh [build|test]   (build: the viewer alone; test: everything)
 set -euo pipefail
 
-packages=(cmake ninja-build g++ libx11-dev libgl-dev libglu1-mesa-dev libegl-dev
+packages=(cmake ninja-build g++ libx11-dev libgl-dev libglu1-mesa-dev libegl-dev libxdamage-dev
           xvfb xdotool imagemagick)
 if [ "${1:-test}" = test ]; then
   packages+=(libgtest-dev libgmock-dev googletest libbenchmark-dev x11-apps
