@@ -3,10 +3,10 @@
 # Usage: scripts/install-deps.sh [build|test]   (build: the viewer alone; test: everything)
 set -euo pipefail
 
-packages=(cmake ninja-build g++ libx11-dev libgl-dev libglu1-mesa-dev libegl-dev libxdamage-dev
+packages=(cmake ninja-build g++ libx11-dev libgl-dev libglu1-mesa-dev libegl-dev
           xvfb xdotool imagemagick)
 if [ "${1:-test}" = test ]; then
-  packages+=(libgtest-dev libgmock-dev googletest libbenchmark-dev x11-apps
+  packages+=(libgtest-dev libgmock-dev googletest libbenchmark-dev x11-apps libxdamage-dev
              g++-mingw-w64-x86-64 wine64 wine)
 fi
 
