@@ -105,7 +105,8 @@ long differingPixels(const Image& a, const Image& b, int tolerance = 0) {
 Image screenshot(unsigned long window) {
     int status = 0;
     const std::string ppm =
-        x11::run("import -window " + std::to_string(window) + " -depth 8 ppm:- 2>/dev/null", status);
+        x11::run("timeout 30 import -window " + std::to_string(window) + " -depth 8 ppm:- 2>/dev/null",
+                 status);
     Image image;
     std::istringstream in(ppm);
     std::string magic;
@@ -204,6 +205,17 @@ std::string slurp(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The processor time a process has used so far, in clock ticks (user and system).
+long cpuTicks(pid_t process) {
+    std::istringstream stat(slurp("/proc/" + std::to_string(process) + "/stat"));
+    std::string field;
+    long ticks = 0;
+    for (int i = 1; i <= 15 && stat >> field; ++i) {
+        if (i >= 14) ticks += std::atol(field.c_str());
+    }
+    return ticks;
+}
+
 // One run of the viewer in a process group of its own, its output going to files.
 class Viewer {
 public:
@@ -261,7 +273,8 @@ public:
         while (Clock::now() < end && !hasExited()) {
             int status = 0;
             const std::string found =
-                x11::run("xdotool search --all --onlyvisible --name '^Drovik!$' 2>/dev/null", status);
+                x11::run("timeout 30 xdotool search --all --onlyvisible --name '^Drovik!$' 2>/dev/null",
+                         status);
             std::istringstream ids(found);
             std::vector<unsigned long> windows{std::istream_iterator<unsigned long>(ids),
                                                std::istream_iterator<unsigned long>()};
@@ -287,6 +300,21 @@ public:
         const std::string text =
             x11::run("xdotool getwindowpid " + std::to_string(window) + " 2>/dev/null", result);
         return result == 0 ? static_cast<pid_t>(std::atol(text.c_str())) : pid;
+    }
+
+    // Waits until the window's process has stopped using the processor: it has finished
+    // starting (under Wine that includes settling the window, which a resize must not race).
+    bool waitIdle() const {
+        const pid_t process = windowProcess();
+        const auto end = Clock::now() + kPatience;
+        long previous = cpuTicks(process);
+        while (Clock::now() < end) {
+            std::this_thread::sleep_for(milliseconds(100));
+            const long now = cpuTicks(process);
+            if (now == previous) return true;
+            previous = now;
+        }
+        return false;
     }
 
     // Types keys into the window, in one xdotool call.
@@ -378,6 +406,7 @@ protected:
         do {
             shown = screenshot(viewer.window);
         } while (!shown.all(kWhite) && Clock::now() < end);
+        ASSERT_TRUE(viewer.waitIdle()) << "the viewer keeps busy before any key";
     }
 
     // Presses keys and waits for one frame each; the picture after the last.
@@ -466,20 +495,11 @@ TEST_F(ViewerTest, FirstKeyOutsideTheTableShowsTheLitRingAndAgainChangesNothing)
 
     // Not asserted: how long the first frame took, and the CPU the idle viewer uses.
     const pid_t process = viewer.windowProcess();
-    auto cpuTicks = [process] {
-        std::istringstream stat(slurp("/proc/" + std::to_string(process) + "/stat"));
-        std::string field;
-        long ticks = 0;
-        for (int i = 1; i <= 15 && stat >> field; ++i) {
-            if (i >= 14) ticks += std::atol(field.c_str());  // utime and stime
-        }
-        return ticks;
-    };
-    const long before = cpuTicks();
+    const long before = cpuTicks(process);
     const auto begin = Clock::now();
     std::this_thread::sleep_for(milliseconds(500));  // a measuring interval, not a wait
     const double wall = std::chrono::duration<double>(Clock::now() - begin).count();
-    const double cpu = static_cast<double>(cpuTicks() - before) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    const double cpu = static_cast<double>(cpuTicks(process) - before) / static_cast<double>(sysconf(_SC_CLK_TCK));
     std::printf("first key press to first frame: %.0f ms; idle viewer CPU: %.0f%% of a core\n",
                 std::chrono::duration<double, std::milli>(frameTime).count(), 100.0 * cpu / wall);
 }
