@@ -40,7 +40,7 @@ using std::chrono::milliseconds;
 using std::chrono::seconds;
 
 // Bounds for waits that should end long before; reaching one is a failure, not a measurement.
-constexpr seconds kPatience{60};
+constexpr seconds kPatience{30};
 
 struct Rgb {
     int r, g, b;
@@ -261,23 +261,31 @@ public:
             kill(-pid, SIGKILL);
             waitpid(pid, nullptr, 0);
         }
+        // The next run must not find this run's window while the server takes it down.
+        const auto end = Clock::now() + kPatience;
+        while (window != 0 && !viewerWindows().empty() && Clock::now() < end) {
+            std::this_thread::sleep_for(milliseconds(20));
+        }
         std::remove(outPath.c_str());
         std::remove(errPath.c_str());
     }
     Viewer(const Viewer&) = delete;
     Viewer& operator=(const Viewer&) = delete;
 
+    // The shown windows titled as the viewer's.
+    static std::vector<unsigned long> viewerWindows() {
+        int status = 0;
+        const std::string found = x11::run(
+            "timeout 30 xdotool search --all --onlyvisible --name '^Drovik!$' 2>/dev/null", status);
+        std::istringstream ids(found);
+        return {std::istream_iterator<unsigned long>(ids), std::istream_iterator<unsigned long>()};
+    }
+
     // Waits for the viewer's shown window; 0 when none came.
     unsigned long waitWindow() {
         const auto end = Clock::now() + kPatience;
         while (Clock::now() < end && !hasExited()) {
-            int status = 0;
-            const std::string found =
-                x11::run("timeout 30 xdotool search --all --onlyvisible --name '^Drovik!$' 2>/dev/null",
-                         status);
-            std::istringstream ids(found);
-            std::vector<unsigned long> windows{std::istream_iterator<unsigned long>(ids),
-                                               std::istream_iterator<unsigned long>()};
+            const std::vector<unsigned long> windows = viewerWindows();
             if (windows.size() == 1) {
                 window = windows.front();
                 return window;
@@ -399,14 +407,15 @@ protected:
         ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "the end-to-end tests need an X server";
         ASSERT_NE(viewer.pid, 0) << "the viewer did not start";
         ASSERT_NE(viewer.waitWindow(), 0u) << "no window; stderr: " << viewer.errors();
-        watch = std::make_unique<FrameWatch>(viewer.window);
-        ASSERT_TRUE(watch->ready()) << "no DAMAGE extension";
-        // The window is mapped before its first paint: wait for the white background.
+        // The window is mapped before its first paint: wait for the white background, and for
+        // the viewer to be done with starting, whose paints are no frames of the scene.
         const auto end = Clock::now() + kPatience;
         do {
             shown = screenshot(viewer.window);
         } while (!shown.all(kWhite) && Clock::now() < end);
         ASSERT_TRUE(viewer.waitIdle()) << "the viewer keeps busy before any key";
+        watch = std::make_unique<FrameWatch>(viewer.window);
+        ASSERT_TRUE(watch->ready()) << "no DAMAGE extension";
     }
 
     // Presses keys and waits for one frame each; the picture after the last.
@@ -585,9 +594,14 @@ TEST_F(ViewerTest, ClosingLikeAWindowManagerEndsItAtOnceAndQuietly) {
 TEST(ViewerWithoutDisplay, WritesTheErrorLinesAndEndsWithStatusOne) {
     Viewer viewer(false);
     ASSERT_NE(viewer.pid, 0);
-    const int status = viewer.waitExit(underWine() ? seconds(20) : seconds(1));
+    // Under Wine the bound includes starting Wine itself.
+    const int status = viewer.waitExit(underWine() ? seconds(5) : seconds(1));
     EXPECT_EQ(status, 1) << "not ended with status 1 within the bound";
-    EXPECT_EQ(viewer.errors(), "Error in initing Drovik :: Pellum window!\n");
+    std::printf("ended after %.0f ms\n",
+                std::chrono::duration<double, std::milli>(viewer.ended - viewer.started).count());
+    // A Windows console program's text streams end lines with CR LF.
+    const std::string end = underWine() ? "\r\n" : "\n";
+    EXPECT_EQ(viewer.errors(), "Error in initing Drovik :: Pellum window!" + end);
     EXPECT_EQ(viewer.output(), "");
 }
 
