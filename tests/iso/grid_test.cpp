@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <sstream>
+#include <string>
 
 TEST(Grid, DefaultHasTwentyCellsOfZeros) {
     const dvGrid grid;
@@ -64,4 +66,39 @@ TEST(Grid, DumpLayout) {
         out << dvGrid(c.n);
         EXPECT_EQ(out.str(), c.text) << "n = " << c.n;
     }
+}
+
+TEST(Grid, DumpWritesSpecialValuesAsTheStreamDoes) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const auto streamed = [](float v) {
+        std::ostringstream out;
+        out << v;
+        return out.str();
+    };
+    dvGrid grid(1);
+    grid.setValue(0, 0, 0, nan);
+    grid.setValue(1, 0, 0, inf);
+    grid.setValue(0, 1, 0, -inf);
+    grid.setValue(0, 0, 1, -112.5f);
+    grid.setValue(1, 1, 1, 0.25f);
+    std::ostringstream out;
+    out << grid;
+    EXPECT_EQ(out.str(), "Z = 0: \n" + streamed(nan) + " " + streamed(inf) + " \n" + streamed(-inf) +
+                             " 0 \n\nZ = 1: \n-112.5 0 \n0 0.25 \n\n");
+}
+
+TEST(Grid, DumpFlushesEveryLineEnd) {
+    struct CountingBuf : std::stringbuf {
+        int syncs = 0;
+        int sync() override {
+            ++syncs;
+            return std::stringbuf::sync();
+        }
+    } buf;
+    std::ostream out(&buf);
+    out << dvGrid(2) << "tail";
+    // n + 1 blocks of n + 3 lines.
+    EXPECT_EQ(buf.syncs, 15);
+    EXPECT_EQ(buf.str().substr(buf.str().size() - 6), "\n\ntail");
 }
