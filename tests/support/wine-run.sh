@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs a Windows exe of the cross build under Wine: wine-run.sh EXE [ARGS...]; exits with its code.
 # The Wine prefix is <build tree>/wine, made once with wineboot. The exe gets the caller's
-# X display if DISPLAY is set; otherwise a private Xvfb for this run, and then runs take turns,
-# since every Wine process of one prefix shares one wineserver and its desktop.
+# X display if DISPLAY is set, none if WINE_RUN_NO_DISPLAY is set (these runs go side by side),
+# and otherwise a private Xvfb for this run alone, since every Wine process of one prefix shares
+# one wineserver and its desktop.
 set -euo pipefail
 
 exe=$1
@@ -31,7 +32,7 @@ unset WINEARCH WINESERVER WINELOADER
 
 exec 8>"$build/wine-run.lock"
 xvfb=
-if [ -n "${DISPLAY:-}" ]; then
+if [ -n "${DISPLAY:-}" ] || [ -n "${WINE_RUN_NO_DISPLAY:-}" ]; then
   flock -s 8
 else
   # Our own display: nobody else may use the wineserver, whose desktop would live on it.
