@@ -1,1 +1,553 @@
-// X11 + GLX backend of platform/platform.h.
+// X11 + GLX backend of platform/platform.h. Native events become the Win32 message numbers and
+// virtual-key codes the window code expects; the one duty of DefWindowProc that the window code
+// relies on, destroying a window that is asked to close, is done here.
+#include "platform/platform.h"
+
+#include <GL/glx.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/cursorfont.h>
+#include <X11/keysym.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+struct Module {};
+struct Icon {};
+struct Cursor {
+    unsigned int shape;  // a cursor-font glyph
+};
+struct Brush {
+    std::uint32_t rgb;
+};
+
+struct DeviceContext {
+    Window* window;
+    int pixelFormat = 0;  // 0 until setPixelFormat succeeds
+};
+
+struct Window {
+    ::Window xid = 0;  // 0 once the window is destroyed
+    const WindowClass* windowClass = nullptr;
+    DeviceContext dc{this};
+    GLXFBConfig config = nullptr;  // null when the display offers no suitable GL config
+    int width = 0;
+    int height = 0;
+    bool shown = false;
+    bool painted = false;
+    bool minimised = false;  // unmapped by someone else, as a window manager iconifies
+    bool destroying = false;
+};
+
+struct RenderContext {
+    GLXContext glx;
+    GLXFBConfig config;
+};
+
+}  // namespace platform
+
+namespace {
+
+using platform::DeviceContext;
+using platform::RenderContext;
+using Record = platform::Window;
+
+// Win32 numbers that only this backend produces; the window code never handles them.
+constexpr std::uint32_t sysKeyDown = 260;  // WM_SYSKEYDOWN: F10, Alt and keys pressed with Alt
+constexpr std::uintptr_t sizeRestored = 0;  // SIZE_RESTORED
+constexpr std::uintptr_t sizeMinimized = 1;  // SIZE_MINIMIZED
+constexpr std::uint32_t vkMenu = 0x12;
+constexpr std::uint32_t vkF10 = 0x79;
+
+// The one pixel format of a window: the GLX config chosen when it was created.
+constexpr int pixelFormatIndex = 1;
+
+struct State {
+    Display* display = nullptr;
+    Atom wmProtocols = 0;
+    Atom wmDeleteWindow = 0;
+    Atom netWmPid = 0;
+    std::map<std::string, platform::WindowClass> classes;  // the key owns the name
+    std::vector<std::unique_ptr<Record>> windows;           // records outlive their windows
+    std::vector<std::unique_ptr<RenderContext>> contexts;
+    bool quitPosted = false;  // as on Windows, one quit message at most is pending
+    int quitCode = 0;
+    int lastError = 0;
+};
+
+// Never destroyed: mainContext deletes its GL context after every other static object is gone.
+State& state() {
+    static State* const instance = new State;
+    return *instance;
+}
+
+// X errors are results to check, not reasons to end the process.
+int recordError(Display*, XErrorEvent* error) {
+    state().lastError = error->error_code;
+    return 0;
+}
+
+Display* connection() {
+    State& s = state();
+    if (s.display != nullptr) return s.display;
+    s.display = XOpenDisplay(nullptr);
+    if (s.display == nullptr) return nullptr;
+    XSetErrorHandler(recordError);
+    s.wmProtocols = XInternAtom(s.display, "WM_PROTOCOLS", False);
+    s.wmDeleteWindow = XInternAtom(s.display, "WM_DELETE_WINDOW", False);
+    s.netWmPid = XInternAtom(s.display, "_NET_WM_PID", False);
+    return s.display;
+}
+
+// Handles are checked as Win32 checks them: an unknown or destroyed window is no window.
+Record* liveWindow(platform::WindowHandle handle) {
+    for (const auto& window : state().windows) {
+        if (window.get() == handle) return window->xid != 0 ? window.get() : nullptr;
+    }
+    return nullptr;
+}
+
+Record* windowOf(::Window xid) {
+    for (const auto& window : state().windows) {
+        if (window->xid == xid) return window.get();
+    }
+    return nullptr;
+}
+
+DeviceContext* liveDeviceContext(platform::DeviceContextHandle handle) {
+    for (const auto& window : state().windows) {
+        if (&window->dc == handle) return window->xid != 0 ? &window->dc : nullptr;
+    }
+    return nullptr;
+}
+
+RenderContext* knownContext(platform::RenderContextHandle handle) {
+    for (const auto& context : state().contexts) {
+        if (context.get() == handle) return context.get();
+    }
+    return nullptr;
+}
+
+// Two 16-bit values packed as MAKELPARAM packs them.
+std::intptr_t packed(int low, int high) {
+    return static_cast<std::intptr_t>((static_cast<std::uint32_t>(low) & 0xFFFFu) |
+                                      ((static_cast<std::uint32_t>(high) & 0xFFFFu) << 16));
+}
+
+std::intptr_t clientSize(const Record& window) { return packed(window.width, window.height); }
+
+// Double-buffered RGBA with 8 bits a channel in a 32-bit buffer and a 32-bit depth buffer, on a
+// visual of the screen's own depth (a compositor would blend a 32-bit ARGB visual).
+GLXFBConfig chooseConfig(Display* display, int screen, XVisualInfo& visual) {
+    int errorBase = 0;
+    int eventBase = 0;
+    int major = 0;
+    int minor = 0;
+    if (!glXQueryExtension(display, &errorBase, &eventBase)) return nullptr;
+    if (!glXQueryVersion(display, &major, &minor) || (major == 1 && minor < 3)) return nullptr;
+    const int attributes[] = {GLX_X_RENDERABLE, True, GLX_DRAWABLE_TYPE, GLX_WINDOW_BIT,
+                              GLX_RENDER_TYPE, GLX_RGBA_BIT, GLX_DOUBLEBUFFER, True,
+                              GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8,
+                              GLX_BUFFER_SIZE, 32, GLX_DEPTH_SIZE, 32, None};
+    int count = 0;
+    GLXFBConfig* configs = glXChooseFBConfig(display, screen, attributes, &count);
+    if (configs == nullptr) return nullptr;
+    GLXFBConfig chosen = nullptr;
+    for (int i = 0; i < count && chosen == nullptr; ++i) {
+        XVisualInfo* info = glXGetVisualFromFBConfig(display, configs[i]);
+        if (info == nullptr) continue;
+        if (info->depth == DefaultDepth(display, screen)) {
+            chosen = configs[i];
+            visual = *info;
+        }
+        XFree(info);
+    }
+    XFree(configs);
+    return chosen;
+}
+
+int configAttribute(GLXFBConfig config, int attribute) {
+    int value = 0;
+    if (glXGetFBConfigAttrib(state().display, config, attribute, &value) != Success) return 0;
+    return value;
+}
+
+// A request fits the config when it asks for nothing the config lacks.
+bool fits(GLXFBConfig config, const platform::PixelFormat& format) {
+    const std::uint32_t required = platform::pixel::supportOpenGL | platform::pixel::doubleBuffer;
+    const std::uint32_t offered = required | platform::pixel::drawToWindow;
+    return (format.flags & required) == required && (format.flags & ~offered) == 0 &&
+           format.pixelType == platform::pixel::typeRGBA &&
+           format.colorBits <= configAttribute(config, GLX_BUFFER_SIZE) &&
+           format.alphaBits <= configAttribute(config, GLX_ALPHA_SIZE) &&
+           format.depthBits <= configAttribute(config, GLX_DEPTH_SIZE) &&
+           format.stencilBits <= configAttribute(config, GLX_STENCIL_SIZE);
+}
+
+// An 8-bit channel value scaled into the bits of a true-colour visual's mask.
+unsigned long channel(unsigned long mask, std::uint32_t value) {
+    if (mask == 0) return 0;
+    int shift = 0;
+    while (((mask >> shift) & 1u) == 0) ++shift;
+    const unsigned long maximum = mask >> shift;
+    return ((value * maximum + 127) / 255) << shift;
+}
+
+unsigned long pixelOf(const Visual* visual, std::uint32_t rgb) {
+    return channel(visual->red_mask, (rgb >> 16) & 0xFFu) |
+           channel(visual->green_mask, (rgb >> 8) & 0xFFu) | channel(visual->blue_mask, rgb & 0xFFu);
+}
+
+// The keys the program can meet, as their Windows virtual-key codes; 0 for any other key.
+std::uint32_t virtualKey(KeySym keysym) {
+    if (keysym >= XK_a && keysym <= XK_z) return static_cast<std::uint32_t>('A' + (keysym - XK_a));
+    if (keysym >= XK_0 && keysym <= XK_9) return static_cast<std::uint32_t>('0' + (keysym - XK_0));
+    if (keysym >= XK_F1 && keysym <= XK_F12) return static_cast<std::uint32_t>(0x70 + (keysym - XK_F1));
+    static const std::pair<KeySym, std::uint32_t> table[] = {
+        {XK_BackSpace, 0x08},   {XK_Tab, 0x09},          {XK_Return, 0x0D},
+        {XK_Shift_L, 0x10},     {XK_Shift_R, 0x10},      {XK_Control_L, 0x11},
+        {XK_Control_R, 0x11},   {XK_Alt_L, vkMenu},      {XK_Alt_R, vkMenu},
+        {XK_Pause, 0x13},       {XK_Caps_Lock, 0x14},    {XK_Escape, 0x1B},
+        {XK_space, platform::key::space},                {XK_Prior, 0x21},
+        {XK_Next, 0x22},        {XK_End, platform::key::end},
+        {XK_Home, platform::key::home},                  {XK_Left, platform::key::left},
+        {XK_Up, platform::key::up},                      {XK_Right, platform::key::right},
+        {XK_Down, platform::key::down},                  {XK_Print, 0x2C},
+        {XK_Insert, 0x2D},      {XK_Delete, 0x2E},       {XK_semicolon, 0xBA},
+        {XK_equal, 0xBB},       {XK_comma, 0xBC},        {XK_minus, 0xBD},
+        {XK_period, 0xBE},      {XK_slash, 0xBF},        {XK_grave, 0xC0},
+        {XK_bracketleft, 0xDB}, {XK_backslash, 0xDC},    {XK_bracketright, 0xDD},
+        {XK_apostrophe, 0xDE},
+    };
+    for (const auto& [sym, code] : table) {
+        if (sym == keysym) return code;
+    }
+    return 0;
+}
+
+// The MK_* flags of a mouse message.
+std::uintptr_t mouseFlags(unsigned int state) {
+    std::uintptr_t flags = 0;
+    if (state & Button1Mask) flags |= 0x01;  // MK_LBUTTON
+    if (state & Button3Mask) flags |= 0x02;  // MK_RBUTTON
+    if (state & ShiftMask) flags |= 0x04;    // MK_SHIFT
+    if (state & ControlMask) flags |= 0x08;  // MK_CONTROL
+    if (state & Button2Mask) flags |= 0x10;  // MK_MBUTTON
+    return flags;
+}
+
+// DestroyWindow: the procedure sees the destroy message while the window is still valid.
+void destroyWindow(Record& window, bool alreadyGone) {
+    if (window.destroying) return;
+    window.destroying = true;
+    window.windowClass->procedure(&window, platform::message::destroy, 0, 0);
+    if (!alreadyGone) {
+        XDestroyWindow(state().display, window.xid);
+        XFlush(state().display);
+    }
+    window.xid = 0;
+}
+
+// One X event as the message Windows would queue for it; false for events it has none for.
+bool translate(XEvent& event, platform::Message& out) {
+    Record* window = windowOf(event.xany.window);
+    if (window == nullptr) return false;
+    switch (event.type) {
+    case KeyPress: {
+        const std::uint32_t code = virtualKey(XLookupKeysym(&event.xkey, 0));
+        if (code == 0) return false;
+        const bool system = (event.xkey.state & Mod1Mask) != 0 || code == vkMenu || code == vkF10;
+        out = {window, system ? sysKeyDown : platform::message::keyDown, code, 1};  // repeat count 1
+        return true;
+    }
+    case MotionNotify:
+        out = {window, platform::message::mouseMove, mouseFlags(event.xmotion.state),
+               packed(event.xmotion.x, event.xmotion.y)};
+        return true;
+    case ConfigureNotify:
+        if (event.xconfigure.width == window->width && event.xconfigure.height == window->height) {
+            return false;  // moved or restacked only
+        }
+        window->width = event.xconfigure.width;
+        window->height = event.xconfigure.height;
+        if (window->minimised) return false;
+        out = {window, platform::message::size, sizeRestored, clientSize(*window)};
+        return true;
+    case UnmapNotify:
+        if (window->minimised) return false;
+        window->minimised = true;
+        out = {window, platform::message::size, sizeMinimized, 0};
+        return true;
+    case MapNotify:
+        if (!window->minimised) return false;
+        window->minimised = false;
+        out = {window, platform::message::size, sizeRestored, clientSize(*window)};
+        return true;
+    case Expose:
+        if (event.xexpose.count != 0) return false;  // one paint for a series of exposures
+        out = {window, platform::message::paint, 0, 0};
+        return true;
+    case ClientMessage:
+        if (event.xclient.message_type != state().wmProtocols ||
+            static_cast<Atom>(event.xclient.data.l[0]) != state().wmDeleteWindow) {
+            return false;
+        }
+        out = {window, platform::message::close, 0, 0};
+        return true;
+    case DestroyNotify:
+        // Another client destroyed the window: it is gone, as after DestroyWindow.
+        destroyWindow(*window, true);
+        return false;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+namespace platform {
+
+ModuleHandle moduleHandle() {
+    static Module module;
+    return &module;
+}
+
+IconHandle loadApplicationIcon() {
+    static Icon application;
+    return &application;
+}
+
+// An X11 program carries no icon resources.
+IconHandle loadIcon(ModuleHandle, const char*) { return nullptr; }
+
+CursorHandle loadArrowCursor() {
+    static Cursor arrow{XC_left_ptr};
+    return &arrow;
+}
+
+BrushHandle whiteBrush() {
+    static Brush white{0xFFFFFFu};
+    return &white;
+}
+
+bool registerClass(const WindowClass& windowClass) {
+    if (windowClass.name == nullptr || windowClass.procedure == nullptr) return false;
+    auto [position, added] = state().classes.emplace(windowClass.name, windowClass);
+    if (!added) return false;  // as on Windows, a class name is registered once
+    position->second.name = position->first.c_str();
+    return true;
+}
+
+WindowHandle createWindow(const char* className, const char* title, int width, int height,
+                          ModuleHandle) {
+    State& s = state();
+    const auto found = className != nullptr ? s.classes.find(className) : s.classes.end();
+    if (found == s.classes.end()) return nullptr;
+    Display* display = connection();
+    if (display == nullptr) return nullptr;
+
+    auto window = std::make_unique<Record>();
+    window->windowClass = &found->second;
+    window->width = std::max(width, 1);  // X has no empty windows
+    window->height = std::max(height, 1);
+    const int screen = DefaultScreen(display);
+    const ::Window root = RootWindow(display, screen);
+    XVisualInfo info{};
+    window->config = chooseConfig(display, screen, info);
+    Visual* visual = window->config != nullptr ? info.visual : DefaultVisual(display, screen);
+    const int depth = window->config != nullptr ? info.depth : DefaultDepth(display, screen);
+
+    s.lastError = 0;
+    XSetWindowAttributes attributes{};
+    unsigned long mask = CWColormap | CWBorderPixel | CWEventMask;
+    attributes.colormap = XCreateColormap(display, root, visual, AllocNone);
+    attributes.event_mask = KeyPressMask | PointerMotionMask | ExposureMask | StructureNotifyMask;
+    if (found->second.background != nullptr) {
+        attributes.background_pixel = pixelOf(visual, found->second.background->rgb);
+        mask |= CWBackPixel;
+    }
+    window->xid = XCreateWindow(display, root, 0, 0, static_cast<unsigned>(window->width),
+                                static_cast<unsigned>(window->height), 0, depth, InputOutput,
+                                visual, mask, &attributes);
+
+    XTextProperty name{};
+    char* text = const_cast<char*>(title != nullptr ? title : "");
+    bool ok = XStringListToTextProperty(&text, 1, &name) != 0;
+    if (ok) {
+        // Also sets WM_CLIENT_MACHINE, which _NET_WM_PID needs beside it.
+        XSetWMProperties(display, window->xid, &name, &name, nullptr, 0, nullptr, nullptr, nullptr);
+        XFree(name.value);
+    }
+    const long pid = getpid();
+    XChangeProperty(display, window->xid, s.netWmPid, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&pid), 1);
+    ok = XSetWMProtocols(display, window->xid, &s.wmDeleteWindow, 1) != 0 && ok;
+    if (found->second.cursor != nullptr) {
+        const ::Cursor cursor = XCreateFontCursor(display, found->second.cursor->shape);
+        if (cursor != 0) XDefineCursor(display, window->xid, cursor);
+    }
+    XSync(display, False);
+    if (!ok || s.lastError != 0) {
+        XDestroyWindow(display, window->xid);
+        XFreeColormap(display, attributes.colormap);
+        XSync(display, False);
+        return nullptr;
+    }
+
+    Record* created = window.get();
+    s.windows.push_back(std::move(window));
+    // As on Windows, the first size message is sent during creation, straight to the procedure.
+    created->windowClass->procedure(created, message::size, sizeRestored, clientSize(*created));
+    return created;
+}
+
+DeviceContextHandle deviceContext(WindowHandle window) {
+    Record* record = liveWindow(window);
+    return record != nullptr ? &record->dc : nullptr;
+}
+
+bool showWindow(WindowHandle window) {
+    Record* record = liveWindow(window);
+    if (record == nullptr) return false;
+    const bool wasVisible = record->shown;
+    if (!wasVisible) {
+        XMapWindow(state().display, record->xid);
+        XFlush(state().display);
+        record->shown = true;
+    }
+    return wasVisible;
+}
+
+// The first paint of a shown window is sent straight to the procedure, as UpdateWindow does.
+bool updateWindow(WindowHandle window) {
+    Record* record = liveWindow(window);
+    if (record == nullptr) return false;
+    if (record->shown && !record->painted) {
+        record->painted = true;
+        record->windowClass->procedure(record, message::paint, 0, 0);
+    }
+    return true;
+}
+
+bool clientRect(WindowHandle window, Rect& rect) {
+    const Record* record = liveWindow(window);
+    if (record == nullptr) return false;
+    rect = {0, 0, record->minimised ? 0 : record->width, record->minimised ? 0 : record->height};
+    return true;
+}
+
+// The quit message comes before any window-system event.
+bool peekMessage(Message& out) {
+    State& s = state();
+    if (s.quitPosted) {
+        s.quitPosted = false;
+        out = {nullptr, message::quit, static_cast<std::uintptr_t>(s.quitCode), 0};
+        return true;
+    }
+    if (s.display == nullptr) return false;
+    while (XPending(s.display) > 0) {
+        XEvent event;
+        XNextEvent(s.display, &event);
+        if (translate(event, out)) return true;
+    }
+    return false;
+}
+
+// False when nothing could ever arrive: no quit message and no window-system connection.
+bool waitMessage() {
+    State& s = state();
+    if (s.quitPosted) return true;
+    if (s.display == nullptr) return false;
+    XEvent event;
+    XPeekEvent(s.display, &event);  // blocks until an event is queued, and leaves it there
+    return true;
+}
+
+// Key messages already carry the virtual-key code; the window code uses no character messages.
+void translateMessage(const Message&) {}
+
+std::intptr_t dispatchMessage(const Message& message) {
+    Record* record = liveWindow(message.window);
+    if (record == nullptr) return 0;  // a thread message such as quit, or a destroyed window
+    return record->windowClass->procedure(record, message.message, message.wparam, message.lparam);
+}
+
+std::intptr_t defaultProcedure(WindowHandle window, std::uint32_t number, std::uintptr_t,
+                               std::intptr_t) {
+    Record* record = liveWindow(window);
+    if (record != nullptr && number == message::close) destroyWindow(*record, false);
+    return 0;
+}
+
+void postQuitMessage(int exitCode) {
+    state().quitPosted = true;
+    state().quitCode = exitCode;
+}
+
+int choosePixelFormat(DeviceContextHandle dc, const PixelFormat& format) {
+    const DeviceContext* context = liveDeviceContext(dc);
+    if (context == nullptr || context->window->config == nullptr) return 0;
+    return fits(context->window->config, format) ? pixelFormatIndex : 0;
+}
+
+// As on Windows, a window's pixel format is set once; setting the same one again succeeds.
+bool setPixelFormat(DeviceContextHandle dc, int index, const PixelFormat& format) {
+    DeviceContext* context = liveDeviceContext(dc);
+    if (context == nullptr || index != pixelFormatIndex || choosePixelFormat(dc, format) != index) {
+        return false;
+    }
+    if (context->pixelFormat != 0 && context->pixelFormat != index) return false;
+    context->pixelFormat = index;
+    return true;
+}
+
+RenderContextHandle createContext(DeviceContextHandle dc) {
+    const DeviceContext* context = liveDeviceContext(dc);
+    if (context == nullptr || context->pixelFormat == 0) return nullptr;
+    const GLXFBConfig config = context->window->config;
+    const GLXContext glx = glXCreateNewContext(state().display, config, GLX_RGBA_TYPE, nullptr, True);
+    if (glx == nullptr) return nullptr;
+    state().contexts.push_back(std::make_unique<RenderContext>(RenderContext{glx, config}));
+    return state().contexts.back().get();
+}
+
+// With no context, nothing is current and the device context is not looked at.
+bool makeCurrent(DeviceContextHandle dc, RenderContextHandle context) {
+    Display* display = state().display;
+    if (context == nullptr) return display == nullptr || glXMakeCurrent(display, None, nullptr);
+    const RenderContext* render = knownContext(context);
+    const DeviceContext* device = liveDeviceContext(dc);
+    if (render == nullptr || device == nullptr || device->pixelFormat == 0 ||
+        render->config != device->window->config) {
+        return false;
+    }
+    return glXMakeCurrent(display, device->window->xid, render->glx) == True;
+}
+
+bool deleteContext(RenderContextHandle context) {
+    State& s = state();
+    const auto found = std::find_if(s.contexts.begin(), s.contexts.end(),
+                                    [context](const auto& known) { return known.get() == context; });
+    if (found == s.contexts.end()) return false;
+    if (glXGetCurrentContext() == (*found)->glx) glXMakeCurrent(s.display, None, nullptr);
+    glXDestroyContext(s.display, (*found)->glx);
+    s.contexts.erase(found);
+    return true;
+}
+
+bool swapBuffers(DeviceContextHandle dc) {
+    const DeviceContext* device = liveDeviceContext(dc);
+    if (device == nullptr || device->pixelFormat == 0) return false;
+    glXSwapBuffers(state().display, device->window->xid);
+    return true;
+}
+
+}  // namespace platform

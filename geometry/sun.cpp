@@ -1,0 +1,83 @@
+#include "geometry/sun.h"
+
+#include <cmath>
+
+namespace {
+
+dvVec3 normalAt(const std::vector<float>& normals, std::size_t o) {
+    dvVec3 n(0.0f);
+    for (int k = 0; k < 3; ++k) n[k] = normals[o + k];
+    return n;
+}
+
+// From the first vertex of the triangle whose normal sits at o to the light's position.
+dvVec3 toLight(const dvVec4& position, const std::vector<float>& positions, std::size_t o) {
+    dvVec3 l(0.0f);
+    for (int k = 0; k < 3; ++k) {
+        l[k] = static_cast<float>(static_cast<double>(position[k]) - positions[3 * o + k]);
+    }
+    return l;
+}
+
+// A copy of the direction scaled to unit length; the light keeps its own vector as it is.
+dvVec3 unitDirection(const dvVec4& direction) {
+    dvVec3 d(0.0f);
+    for (int k = 0; k < 3; ++k) d[k] = direction[k];
+    d.normalize();
+    return d;
+}
+
+// Two-sided: a triangle facing away from the light is lit as one facing it.
+float absoluteDot(const dvVec3& a, const dvVec3& b) { return std::fabs(a.dot(b)); }
+
+// a / factor / d2, in that order. A light exactly on the vertex has no distance to divide by
+// and adds nothing there, rather than an infinite or NaN intensity.
+float dimmed(float a, float factor, float d2) {
+    if (d2 == 0.0f) return 0.0f;
+    return static_cast<float>(static_cast<double>(a) / factor / d2);
+}
+
+}  // namespace
+
+void dvSun::shine(std::vector<float>& colors, std::size_t o, float intensity) const {
+    for (int k = 0; k < 3; ++k) {
+        colors[o + k] = static_cast<float>(
+            colors[o + k] + static_cast<double>(color_[k]) * static_cast<double>(intensity));
+    }
+    // Only an upper limit; a NaN channel fails the comparison and stays.
+    for (int k = 0; k < 3; ++k) {
+        if (colors[o + k] > 1.0f) colors[o + k] = 1.0f;
+    }
+}
+
+int dvPosSun::apply(std::vector<float>& colors, std::vector<float> positions,
+                    std::vector<float> normals, float factor) const {
+    for (std::size_t o = 0; o < normals.size(); o += 3) {
+        dvVec3 l = toLight(position_, positions, o);
+        const float d2 = l.dot(l);
+        l.normalize();
+        shine(colors, o, dimmed(absoluteDot(normalAt(normals, o), l), factor, d2));
+    }
+    return 1;
+}
+
+int dvDirSun::apply(std::vector<float>& colors, std::vector<float> /*positions*/,
+                    std::vector<float> normals, float factor) const {
+    const dvVec3 d = unitDirection(direction_);
+    for (std::size_t o = 0; o < normals.size(); o += 3) {
+        const float a = absoluteDot(normalAt(normals, o), d);
+        shine(colors, o, static_cast<float>(static_cast<double>(a) / factor));
+    }
+    return 1;
+}
+
+int dvGoodSun::apply(std::vector<float>& colors, std::vector<float> positions,
+                     std::vector<float> normals, float factor) const {
+    const dvVec3 d = unitDirection(direction_);
+    for (std::size_t o = 0; o < normals.size(); o += 3) {
+        // The vector to the light only sets the fall-off; the angle comes from the direction.
+        const dvVec3 l = toLight(position_, positions, o);
+        shine(colors, o, dimmed(absoluteDot(normalAt(normals, o), d), factor, l.dot(l)));
+    }
+    return 1;
+}

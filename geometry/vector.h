@@ -1,0 +1,56 @@
+// Small fixed-size linear algebra in single precision: the mesh normals, the light vectors and
+// the rotations that turn them. Each operation rounds to float at fixed points and computes in
+// double in between, so results are reproducible to the bit.
+#pragma once
+
+class dvVec3 {
+public:
+    explicit dvVec3(float v) : c{v, v, v} {}
+
+    float& operator[](int i) { return c[i]; }
+    float operator[](int i) const { return c[i]; }
+
+    // Scales to unit length when longer than 0.00001; returns the length it had before.
+    float normalize();
+    float dot(const dvVec3& other) const;
+    dvVec3 cross(const dvVec3& other) const;
+
+private:
+    float c[3];
+};
+
+class dvVec4 {
+public:
+    explicit dvVec4(float v) : c{v, v, v, v} {}
+
+    float& operator[](int i) { return c[i]; }
+    float operator[](int i) const { return c[i]; }
+
+private:
+    float c[4];
+};
+
+// Stored column by column, the OpenGL order; indeterminate until set() fills it.
+class dvMatrix4 {
+public:
+    float& element(int r, int c) { return m[r | (c << 2)]; }
+    float element(int r, int c) const { return m[r | (c << 2)]; }
+
+    // Sixteen values in row-major order: the first four are row 0.
+    void set(float m00, float m01, float m02, float m03, float m10, float m11, float m12,
+             float m13, float m20, float m21, float m22, float m23, float m30, float m31,
+             float m32, float m33);
+
+    // out = M * in; out must not be in, as row i is stored before row i + 1 reads in.
+    void multiply(const dvVec4& in, dvVec4& out) const;
+    void multiplyInPlace(dvVec4& v) const;
+
+private:
+    float m[16];
+};
+
+// Right-handed rotations of v in place by angle radians, as glRotatef turns about the same axis.
+// Component 3 of the result is always 0. Each returns 1.
+int rotateX(dvVec4& v, float angle);
+int rotateY(dvVec4& v, float angle);
+int rotateZ(dvVec4& v, float angle);

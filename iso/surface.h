@@ -1,0 +1,31 @@
+// The isosurface as one object: its own copy of the grid, the cut cells at a level and the
+// triangle mesh built from them.
+#pragma once
+
+#include "geometry/sun.h"
+#include "iso/grid.h"
+#include "iso/iso_grid.h"
+#include "iso/surf.h"
+
+class dvSurface {
+public:
+    dvSurface() = default;
+    dvSurface(const dvSurface&) = delete;
+    dvSurface& operator=(const dvSurface&) = delete;
+
+    dvIsoGrid& getIsoGrid() { return isoGrid; }
+    dvSurf& getSurf() { return surf; }
+
+    // Copies the samples; later changes to the caller's grid do not reach the surface.
+    int setGrid(const dvGrid& grid);
+    // Extracts the cut cells at level and rebuilds the mesh from them. With no cut cell the
+    // records become empty and the mesh keeps its previous triangles. Returns 1.
+    int build(float level);
+    int draw() const;
+    int applyLight(const dvSun& light, float factor);
+    int resetColors();
+
+private:
+    dvIsoGrid isoGrid;
+    dvSurf surf;
+};
