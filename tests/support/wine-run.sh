@@ -38,9 +38,11 @@ else
   # Our own display: nobody else may use the wineserver, whose desktop would live on it.
   flock 8
   wineserver -k 2>/dev/null || true
-  exec 7< <(exec Xvfb -displayfd 1 -screen 0 1280x1024x24 +extension GLX -nolisten tcp 2>/dev/null)
+  # Wine keeps a window within the screen: room for one twice the default width.
+  exec 7< <(exec Xvfb -displayfd 1 -screen 0 2048x1536x24 +extension GLX -nolisten tcp 2>/dev/null)
   xvfb=$!
   trap 'wineserver -k 2>/dev/null || true; kill "$xvfb" 2>/dev/null || true' EXIT
+  trap 'exit 143' TERM INT
   read -r -t 30 number <&7 || { echo "wine-run.sh: Xvfb did not start" >&2; exit 1; }
   export DISPLAY=:$number
 fi
