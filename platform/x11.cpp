@@ -251,7 +251,7 @@ void destroyWindow(Record& window, bool alreadyGone) {
     window.windowClass->procedure(&window, platform::message::destroy, 0, 0);
     if (!alreadyGone) {
         XDestroyWindow(state().display, window.xid);
-        XFlush(state().display);
+        XSync(state().display, False);  // gone for every other client once this returns
     }
     window.xid = 0;
 }
@@ -283,6 +283,12 @@ bool translate(XEvent& event, platform::Message& out) {
         return true;
     case UnmapNotify:
         if (window->minimised) return false;
+        // A window destroyed by another client is unmapped first; it is not minimised then.
+        XSync(state().display, False);
+        if (XCheckTypedWindowEvent(state().display, window->xid, DestroyNotify, &event)) {
+            destroyWindow(*window, true);
+            return false;
+        }
         window->minimised = true;
         out = {window, platform::message::size, sizeMinimized, 0};
         return true;

@@ -146,24 +146,25 @@ TEST(GLContext, SetupViewFromEmptyToFirstToLaterCall) {
     EXPECT_EQ(setupView(), 0);
     EXPECT_TRUE(firstView);
     ShowWindow(mainHwnd(), SW_RESTORE);
-    resizeClient(784, 562);
+    resizeClient(600, 450);
     EXPECT_EQ(setupView(), 0);
     EXPECT_TRUE(firstView);
     EXPECT_EQ(viewport(), (std::array<GLint, 4>{1, 2, 3, 4}));
     expectMatrix(matrix(GL_MODELVIEW_MATRIX), identity);
 
-    // The first real call: the viewport and glOrtho(-a, a, -1, 1, 1, -1), a = 784 / 562.
+    // The first real call: the viewport and glOrtho(-a, a, -1, 1, 1, -1), a = 600 / 450.
     EXPECT_EQ(setupView(), 0);
     EXPECT_FALSE(firstView);
-    EXPECT_EQ(viewport(), (std::array<GLint, 4>{0, 0, 784, 562}));
-    const double a = 784.0 / 562.0;
+    EXPECT_EQ(viewport(), (std::array<GLint, 4>{0, 0, 600, 450}));
+    const double a = 600.0 / 450.0;
     expectMatrix(matrix(GL_MODELVIEW_MATRIX), diagonal(1 / a, 1, 1));
     expectMatrix(matrix(GL_PROJECTION_MATRIX), identity);
 
-    // The width doubled: glOrtho(-2, 2, -1, 1, 1, -1) multiplies onto the first.
-    resizeClient(1568, 562);
+    // The width doubled (Wine keeps a window within the screen, 1280 wide):
+    // glOrtho(-2, 2, -1, 1, 1, -1) multiplies onto the first.
+    resizeClient(1200, 450);
     EXPECT_EQ(setupView(), 1);
-    EXPECT_EQ(viewport(), (std::array<GLint, 4>{0, 0, 1568, 562}));
+    EXPECT_EQ(viewport(), (std::array<GLint, 4>{0, 0, 1200, 450}));
     expectMatrix(matrix(GL_MODELVIEW_MATRIX), diagonal(1 / (2 * a), 1, 1));
     expectMatrix(matrix(GL_PROJECTION_MATRIX), identity);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));

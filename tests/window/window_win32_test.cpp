@@ -2,7 +2,7 @@
 // run), made at start-up like the viewer's. The tests run in file order; the last one closes it.
 #include "window/window.h"
 
-#include "tests/support/window_manager.h"
+#include "tests/support/wine_tools.h"
 
 #include <gtest/gtest.h>
 
@@ -240,7 +240,7 @@ TEST_F(MainWindow, WithoutTheDestroyHandlerClosingDoesNotEndTheLoop) {
     add(WM_DESTROY, recordDestroy);
     destroyed = false;
     quitByTest = false;
-    ASSERT_TRUE(closeLikeWindowManager(other.getHwnd()));
+    ASSERT_TRUE(wine::wmClose(other.getHwnd()));
     EXPECT_EQ(mainWindow.run(quitSomePassesAfterDestroy), 1);
     EXPECT_TRUE(destroyed);
     EXPECT_TRUE(quitByTest);
@@ -252,7 +252,7 @@ TEST_F(MainWindow, WithoutTheDestroyHandlerClosingDoesNotEndTheLoop) {
 TEST_F(MainWindow, ClosingTheWindowLikeAWindowManagerEndsRunWithOne) {
     add(WM_DESTROY, recordDestroy);
     destroyed = false;
-    ASSERT_TRUE(closeLikeWindowManager(mainWindow.getHwnd()));
+    ASSERT_TRUE(wine::wmClose(mainWindow.getHwnd()));
     EXPECT_EQ(mainWindow.run(), 1);
     EXPECT_TRUE(destroyed);
     EXPECT_FALSE(IsWindow(mainHwnd()));

@@ -1,17 +1,18 @@
-// Under Wine every top-level window is an X window: the helper program sends it the request.
-#include "tests/support/window_manager.h"
+#include "tests/support/wine_tools.h"
 
 #include <windows.h>
 
 #include <string>
 
-bool closeLikeWindowManager(platform::WindowHandle window) {
-    // Wine's X11 driver keeps the X window id of a top-level window in this property.
+namespace wine {
+
+bool wmClose(platform::WindowHandle window) {
+    // Wine's X11 driver keeps the X window of a top-level window in this property.
     const auto id = reinterpret_cast<ULONG_PTR>(
         GetPropA(reinterpret_cast<HWND>(window), "__wine_x11_whole_window"));
     if (id == 0) return false;
     // Wine starts a Unix program given by its Unix path; its exit code does not come back.
-    std::string command = std::string(ISOVIEW_WM_DELETE_WINDOW) + " " + std::to_string(id);
+    std::string command = std::string(ISOVIEW_WM_CLOSE) + " " + std::to_string(id);
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
@@ -23,3 +24,5 @@ bool closeLikeWindowManager(platform::WindowHandle window) {
     CloseHandle(process.hProcess);
     return true;
 }
+
+}  // namespace wine

@@ -1,0 +1,85 @@
+#include "tests/support/x11_tools.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <sstream>
+#include <sys/wait.h>
+
+namespace x11 {
+
+std::string run(const std::string& command, int& status) {
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        status = -1;
+        return output;
+    }
+    char buffer[256];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+    const int result = pclose(pipe);
+    status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
+    return output;
+}
+
+bool xdotool(const std::string& arguments) {
+    int status = 0;
+    // Its complaints about the focus without a window manager are noise unless it failed.
+    const std::string output = run("xdotool " + arguments + " 2>&1", status);
+    if (status != 0) std::fprintf(stderr, "xdotool %s: %s", arguments.c_str(), output.c_str());
+    return status == 0;
+}
+
+std::vector<unsigned long> windowsTitled(const std::string& title) {
+    int status = 0;
+    const std::string output = run("xdotool search --all --pid " + std::to_string(getpid()) +
+                                       " --name '^" + title + "$'",
+                                   status);
+    std::vector<unsigned long> windows;
+    std::istringstream lines(output);
+    unsigned long window = 0;
+    while (lines >> window) windows.push_back(window);
+    return windows;
+}
+
+unsigned long windowTitled(const std::string& title) {
+    const std::vector<unsigned long> windows = windowsTitled(title);
+    return windows.size() == 1 ? windows.front() : 0;
+}
+
+bool wmClose(unsigned long window) {
+    int status = 0;
+    run(std::string(ISOVIEW_WM_CLOSE) + " " + std::to_string(window), status);
+    return status == 0;
+}
+
+std::uint32_t pixelAt(unsigned long window, int x, int y) {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return 0xFF000000u;
+    std::uint32_t rgb = 0xFF000000u;  // no such pixel
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display, window, &attributes) != 0) {
+        XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
+        if (image != nullptr) {
+            const unsigned long pixel = XGetPixel(image, 0, 0);
+            const Visual* visual = attributes.visual;
+            auto channel = [pixel](unsigned long mask) {
+                int shift = 0;
+                while (mask != 0 && ((mask >> shift) & 1u) == 0) ++shift;
+                const unsigned long maximum = mask >> shift;
+                return maximum == 0 ? 0u
+                                    : static_cast<std::uint32_t>(((pixel & mask) >> shift) * 255 / maximum);
+            };
+            rgb = channel(visual->red_mask) << 16 | channel(visual->green_mask) << 8 |
+                  channel(visual->blue_mask);
+            XDestroyImage(image);
+        }
+    }
+    XCloseDisplay(display);
+    return rgb;
+}
+
+}  // namespace x11

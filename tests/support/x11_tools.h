@@ -1,0 +1,24 @@
+// Driving real windows from tests: xdotool for input and queries, wm-close for a window
+// manager's close request, and reading pixels back from the X server.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace x11 {
+
+// Runs a shell command; its standard output, and its exit status in status.
+std::string run(const std::string& command, int& status);
+// Runs `xdotool ARGUMENTS`; true when it succeeded.
+bool xdotool(const std::string& arguments);
+// The X windows of this process whose title is exactly title (found through _NET_WM_PID).
+std::vector<unsigned long> windowsTitled(const std::string& title);
+// The one such window, 0 when there is none or more than one.
+unsigned long windowTitled(const std::string& title);
+// Sends WM_DELETE_WINDOW as a window manager's close button does; true when it was sent.
+bool wmClose(unsigned long window);
+// The window's pixel at (x, y) as 0xRRGGBB, read on a connection of the caller's own.
+std::uint32_t pixelAt(unsigned long window, int x, int y);
+
+}  // namespace x11
