@@ -33,7 +33,7 @@ unset WINEARCH WINESERVER WINELOADER
 if [ -n "${WINE_RUN_OWN_SESSION:-}" ]; then
   # Here again under with-xvfb.sh, the lock still held: the session ends before the server.
   unset WINE_RUN_OWN_SESSION
-  trap 'wineserver -k 2>/dev/null || true' EXIT
+  trap 'wineserver -k 2>/dev/null && wineserver -w; true' EXIT
   trap 'exit 143' TERM INT
 else
   exec 8>"$build/wine-run.lock"
