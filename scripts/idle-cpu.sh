@@ -83,18 +83,17 @@ measure() {
 }
 
 found=0
-if [ -x build/native/tests/support/idle-window ]; then
+native=build/native/tests/support/idle-window
+exe=build/windows/tests/support/idle-window.exe
+prefix=$PWD/build/windows/wine
+if [ -x "$native" ]; then
   found=1
-  for mode in "" --poll; do
-    measure "native, ${mode:+polling}${mode:-waiting}" "" \
-      bash tests/support/with-xvfb.sh build/native/tests/support/idle-window $mode
-  done
+  measure "native, waiting" "" bash tests/support/with-xvfb.sh "$native"
+  measure "native, polling" "" bash tests/support/with-xvfb.sh "$native" --poll
 fi
-if [ -f build/windows/tests/support/idle-window.exe ]; then
+if [ -f "$exe" ]; then
   found=1
-  for mode in "" --poll; do
-    measure "Windows under Wine, ${mode:+polling}${mode:-waiting}" "$PWD/build/windows/wine" \
-      env -u DISPLAY tests/support/wine-run.sh build/windows/tests/support/idle-window.exe $mode
-  done
+  measure "Windows under Wine, waiting" "$prefix" env -u DISPLAY tests/support/wine-run.sh "$exe"
+  measure "Windows under Wine, polling" "$prefix" env -u DISPLAY tests/support/wine-run.sh "$exe" --poll
 fi
 [ "$found" = 1 ] || { echo "idle-cpu.sh: no build holds idle-window; run scripts/test.sh" >&2; exit 1; }

@@ -22,3 +22,6 @@ UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 cmake -S . -B build/windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
 cmake --build build/windows -j "$jobs"
 env -u DISPLAY ctest --test-dir build/windows --output-on-failure -j "$jobs" --timeout 600
+
+# Not a test: the CPU an idle window takes, printed for the log.
+scripts/idle-cpu.sh 2
