@@ -215,19 +215,25 @@ TEST_F(MainWindow, TwoCreationsInOneSecondShareTheNameAndTheSecondIsRefused) {
     EXPECT_EQ(errors, "Can't register so noob class! :(\nError in initing Drovik :: Pellum window!\n");
 }
 
-// Closing a window without the destroy handler: the window goes, the loop goes on.
+// Closing a window without the destroy handler: the window goes, the loop goes on until a
+// message that arrives after the destroy ends it.
 bool destroyed = false;
-int passesAfterDestroy = 0;
 bool quitByTest = false;
+bool quitWasPending = false;
 int recordDestroy(std::uint32_t, std::int32_t) {
     destroyed = true;
     return 1;
 }
-void quitSomePassesAfterDestroy() {
-    if (destroyed && ++passesAfterDestroy == 100) {
-        quitByTest = true;
-        PostQuitMessage(0);
-    }
+int postProbeAfterDestroy(std::uint32_t, std::int32_t) {
+    PostMessageA(mainHwnd(), probe, 0, 0);
+    return 1;
+}
+int quitOnProbe(std::uint32_t, std::int32_t) {
+    MSG m;
+    quitWasPending = PeekMessageA(&m, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE);
+    quitByTest = true;
+    PostQuitMessage(0);
+    return 1;
 }
 
 TEST_F(MainWindow, WithoutTheDestroyHandlerClosingDoesNotEndTheLoop) {
@@ -238,12 +244,15 @@ TEST_F(MainWindow, WithoutTheDestroyHandlerClosingDoesNotEndTheLoop) {
     ASSERT_EQ(mainWindow.getHandlers().front().callback, &onDestroy);
     mainWindow.removeHandler(mainWindow.getHandlers().begin());
     add(WM_DESTROY, recordDestroy);
+    add(WM_DESTROY, postProbeAfterDestroy);
+    add(probe, quitOnProbe);
     destroyed = false;
     quitByTest = false;
     ASSERT_TRUE(wine::wmClose(other.getHwnd()));
-    EXPECT_EQ(mainWindow.run(quitSomePassesAfterDestroy), 1);
+    EXPECT_EQ(mainWindow.run(), 1);
     EXPECT_TRUE(destroyed);
     EXPECT_TRUE(quitByTest);
+    EXPECT_FALSE(quitWasPending);
     EXPECT_FALSE(IsWindow(reinterpret_cast<HWND>(other.getHwnd())));
     EXPECT_TRUE(IsWindow(mainHwnd()));
     mainWindow.addDestroyHandler();
