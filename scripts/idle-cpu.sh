@@ -1,99 +1,83 @@
 #!/usr/bin/env bash
-# Prints the CPU an idle window takes: mainWindow's loop waiting for messages, as the viewer
-# runs between key presses, beside the same loop polling with an idle function. Natively the
-# figure is the program's; under Wine it adds the wineserver's.
-# Measures build/native and build/windows, whichever holds idle-window (scripts/test.sh builds
-# both). Usage: scripts/idle-cpu.sh [SECONDS]
+# Prints the CPU time an idle window costs: the window program runs on a private Xvfb for a few
+# seconds without input, once with the waiting loop (no idle function, as the viewer runs it)
+# and once polling (with an idle function), and the CPU time each used is printed. The Windows
+# build's program is measured too, under Wine, together with the wineserver that serves it.
+# Usage: scripts/idle-cpu.sh [SECONDS]     (default 3; builds what it needs in build/native, and
+#                                           in build/windows when that is configured)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-3}
-hz=$(getconf CLK_TCK)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+program=build/native/tests/window/window_loop
+wm_close=build/native/tests/support/wm-close
+windows_program=build/windows/tests/window/window_loop.exe
+prefix=$PWD/build/windows/wine
 
-# The processes below pid; with a Wine prefix also its wineserver, the holder of the lock in
-# the server's folder.
-processes() {
-  local pid=$1 prefix=$2
-  local -a queue=("$pid")
-  local tree
-  tree=$(ps -e -o pid= -o ppid=)
+if [ "${ISOVIEW_IDLE_CPU_INNER:-}" != 1 ]; then
+  cmake -S . -B build/native -G Ninja >/dev/null
+  cmake --build build/native --target window_loop wm-close >/dev/null
+  if [ -f build/windows/CMakeCache.txt ]; then
+    cmake --build build/windows --target window_loop >/dev/null
+  fi
+  ISOVIEW_IDLE_CPU_INNER=1 exec tests/support/with-xvfb.sh "$0" "$seconds"
+fi
+
+# Utime + stime of a process, in clock ticks; 0 once it is gone.
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null || echo 0; }
+
+# The process pid and those below it.
+tree() {
+  local table queue=("$1")
+  table=$(ps -e -o pid= -o ppid=)
   while [ ${#queue[@]} -gt 0 ]; do
     echo "${queue[0]}"
-    queue+=($(awk -v q="${queue[0]}" '$2 == q { print $1 }' <<<"$tree"))
+    queue+=($(awk -v parent="${queue[0]}" '$2 == parent { print $1 }' <<<"$table"))
     queue=("${queue[@]:1}")
   done
-  [ -n "$prefix" ] || return 0
+}
+
+# The wineserver of the prefix: the holder of the lock in its server folder.
+wineserver_pid() {
   local server lock
   server=$(printf 'server-%x-%x' $(stat -c '%d %i' "$prefix"))
   for lock in /tmp/wine-*/"$server"/lock /tmp/.wine-"$(id -u)"/"$server"/lock; do
     [ -e "$lock" ] || continue
-    awk -v inode=":$(stat -c %i "$lock")" 'substr($6, length($6) - length(inode) + 1) == inode { print $5 }' /proc/locks
+    awk -v inode=":$(stat -c %i "$lock")" \
+      'substr($6, length($6) - length(inode) + 1) == inode { print $5 }' /proc/locks
   done
 }
 
-# "pid ticks" for each process, user plus system CPU.
-ticks() {
-  local p
-  for p in $(sort -u); do
-    awk -v p="$p" '{sub(/.*\) /, ""); print p, $12 + $13}' "/proc/$p/stat" 2>/dev/null || true
-  done
-}
-
-# Ends the window program below pid by its process id; its launcher then cleans up.
-stop() {
-  local pid=$1 p
-  for p in $(processes "$pid" ""); do
-    case $(cat "/proc/$p/comm" 2>/dev/null) in
-      idle-window*) kill "$p" 2>/dev/null || true ;;
-    esac
-  done
-  wait "$pid" || true
-}
-
-# measure LABEL PREFIX COMMAND...: runs COMMAND until it writes "ready", then prints the CPU
-# seconds its processes use per second over the next $seconds seconds.
+# measure LABEL COMMAND...: the CPU time of COMMAND's processes (and under Wine the wineserver's)
+# while its window sits idle.
 measure() {
-  local label=$1 prefix=$2
-  shift 2
-  mkfifo "$work/out"
-  "$@" >"$work/out" 2>"$work/err" &
-  local pid=$!
-  local line=
-  exec 5<"$work/out"
-  read -r -t 120 line <&5 || true
-  if [ "${line%$'\r'}" != ready ]; then
-    echo "idle-cpu.sh: $label did not start" >&2
-    stop "$pid"
-    cat "$work/err" >&2
-    exit 1
-  fi
-  cat <&5 >/dev/null &
-  processes "$pid" "$prefix" | ticks >"$work/before"
+  local label=$1
+  shift
+  "$@" &
+  local pid=$! window=
+  # The window exists once start-up is over and the loop is about to run; only one at a time.
+  until window=$(xdotool search --all --name '^Drovik!$' 2>/dev/null); do
+    kill -0 "$pid" 2>/dev/null || { echo "idle-cpu.sh: $* ended early" >&2; exit 1; }
+    sleep 0.05
+  done
+  local -a pids
+  pids=($(tree "$pid"))
+  [ "$1" != tests/support/wine-run.sh ] || pids+=($(wineserver_pid))
+  local before=0 after=0 p
+  for p in "${pids[@]}"; do before=$((before + $(cpu_ticks "$p"))); done
   sleep "$seconds"
-  processes "$pid" "$prefix" | ticks >"$work/after"
-  awk -v s="$seconds" -v hz="$hz" -v label="$label" '
-    NR == FNR { before[$1] = $2; next }
-    { used += $2 - before[$1] }
-    END { printf "%-36s %5.2f CPU seconds per second\n", label, used / hz / s }' \
-    "$work/before" "$work/after"
-  stop "$pid"
-  exec 5<&-
-  rm -f "$work/out"
+  for p in "${pids[@]}"; do after=$((after + $(cpu_ticks "$p"))); done
+  "$wm_close" "$window"
+  wait "$pid"
+  local ms=$(( (after - before) * 1000 / $(getconf CLK_TCK) ))
+  printf '%-44s %6d ms of CPU in %s s (%d%% of one core)\n' \
+    "$label" "$ms" "$seconds" $(( ms / (10 * seconds) ))
 }
 
-found=0
-native=build/native/tests/support/idle-window
-exe=build/windows/tests/support/idle-window.exe
-prefix=$PWD/build/windows/wine
-if [ -x "$native" ]; then
-  found=1
-  measure "native, waiting" "" bash tests/support/with-xvfb.sh "$native"
-  measure "native, polling" "" bash tests/support/with-xvfb.sh "$native" --poll
+measure "idle window, waiting loop:" "$program"
+measure "idle window, polling loop (--poll):" "$program" --poll
+if [ -f "$windows_program" ]; then
+  measure "Windows build under Wine, waiting loop:" tests/support/wine-run.sh "$windows_program"
+  measure "Windows build under Wine, polling loop:" tests/support/wine-run.sh "$windows_program" --poll
+  # The session lives on this X server: end it before the server goes.
+  WINEPREFIX=$prefix wineserver -k 2>/dev/null && WINEPREFIX=$prefix wineserver -w || true
 fi
-if [ -f "$exe" ]; then
-  found=1
-  measure "Windows under Wine, waiting" "$prefix" env -u DISPLAY tests/support/wine-run.sh "$exe"
-  measure "Windows under Wine, polling" "$prefix" env -u DISPLAY tests/support/wine-run.sh "$exe" --poll
-fi
-[ "$found" = 1 ] || { echo "idle-cpu.sh: no build holds idle-window; run scripts/test.sh" >&2; exit 1; }
