@@ -1,8 +1,8 @@
 // The real viewer on a real X server: keys and mouse from xdotool, pictures from `import`, and
 // every frame the viewer puts on the screen counted through the DAMAGE extension, so that each
 // check waits for the frame it is about (or proves that none came) instead of sleeping.
-// ISOVIEW_VIEWER, when set, is the command that starts the viewer (the Windows build under
-// Wine); otherwise it is the native build's.
+// ISOVIEW_VIEWER_COMMAND starts the viewer: the native build's, or, in the cross build, the
+// Windows build's under Wine (ISOVIEW_VIEWER_UNDER_WINE 1).
 #include "tests/support/x11_tools.h"
 
 // Before Xlib, whose macros (None, Bool, ...) would break its headers.
@@ -193,12 +193,11 @@ private:
 
 // The command that starts the viewer, split at spaces.
 std::vector<std::string> viewerCommand() {
-    const char* given = std::getenv("ISOVIEW_VIEWER");
-    std::istringstream words(given != nullptr ? given : ISOVIEW_NATIVE_VIEWER);
+    std::istringstream words(ISOVIEW_VIEWER_COMMAND);
     return {std::istream_iterator<std::string>(words), std::istream_iterator<std::string>()};
 }
 
-bool underWine() { return std::getenv("ISOVIEW_VIEWER") != nullptr; }
+constexpr bool underWine() { return ISOVIEW_VIEWER_UNDER_WINE != 0; }
 
 std::string slurp(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
