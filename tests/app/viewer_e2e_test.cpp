@@ -199,6 +199,13 @@ std::vector<std::string> viewerCommand() {
 
 constexpr bool underWine() { return ISOVIEW_VIEWER_UNDER_WINE != 0; }
 
+#ifdef ISOVIEW_WINE_PREFIX
+// Windows need a Wine session whose desktop lives on this test's display: end a session that an
+// earlier test without any display may have left behind (this test runs alone).
+const int endedSession = std::system("WINEPREFIX=" ISOVIEW_WINE_PREFIX
+                                     " sh -c 'wineserver -k && wineserver -w' 2>/dev/null");
+#endif
+
 std::string slurp(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
