@@ -25,3 +25,9 @@ env -u DISPLAY ctest --test-dir build/windows --output-on-failure -j "$jobs" --t
 
 # Not a test: the CPU an idle window takes, printed for the log.
 scripts/idle-cpu.sh 2
+
+# Not tests either: the viewer's first frame and idle CPU, as its end-to-end tests measured them.
+for build in native windows; do
+  sed -n "s/^first key press to first frame/viewer ($build): first key press to first frame/p" \
+    "build/$build/Testing/Temporary/LastTest.log"
+done
