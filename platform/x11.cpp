@@ -116,6 +116,7 @@ Record* liveWindow(platform::WindowHandle handle) {
 }
 
 Record* windowOf(::Window xid) {
+    if (xid == 0) return nullptr;  // destroyed records hold 0
     for (const auto& window : state().windows) {
         if (window->xid == xid) return window.get();
     }
@@ -129,11 +130,11 @@ DeviceContext* liveDeviceContext(platform::DeviceContextHandle handle) {
     return nullptr;
 }
 
-RenderContext* knownContext(platform::RenderContextHandle handle) {
-    for (const auto& context : state().contexts) {
-        if (context.get() == handle) return context.get();
-    }
-    return nullptr;
+std::vector<std::unique_ptr<RenderContext>>::iterator knownContext(
+    platform::RenderContextHandle handle) {
+    std::vector<std::unique_ptr<RenderContext>>& contexts = state().contexts;
+    return std::find_if(contexts.begin(), contexts.end(),
+                        [handle](const auto& context) { return context.get() == handle; });
 }
 
 // Two 16-bit values packed as MAKELPARAM packs them.
@@ -529,19 +530,18 @@ RenderContextHandle createContext(DeviceContextHandle dc) {
 bool makeCurrent(DeviceContextHandle dc, RenderContextHandle context) {
     Display* display = state().display;
     if (context == nullptr) return display == nullptr || glXMakeCurrent(display, None, nullptr);
-    const RenderContext* render = knownContext(context);
+    const auto render = knownContext(context);
     const DeviceContext* device = liveDeviceContext(dc);
-    if (render == nullptr || device == nullptr || device->pixelFormat == 0 ||
-        render->config != device->window->config) {
+    if (render == state().contexts.end() || device == nullptr || device->pixelFormat == 0 ||
+        (*render)->config != device->window->config) {
         return false;
     }
-    return glXMakeCurrent(display, device->window->xid, render->glx) == True;
+    return glXMakeCurrent(display, device->window->xid, (*render)->glx) == True;
 }
 
 bool deleteContext(RenderContextHandle context) {
     State& s = state();
-    const auto found = std::find_if(s.contexts.begin(), s.contexts.end(),
-                                    [context](const auto& known) { return known.get() == context; });
+    const auto found = knownContext(context);
     if (found == s.contexts.end()) return false;
     if (glXGetCurrentContext() == (*found)->glx) glXMakeCurrent(s.display, None, nullptr);
     glXDestroyContext(s.display, (*found)->glx);

@@ -4,9 +4,9 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ libx11-dev libgl-dev libglu1-mesa-dev libegl-dev
-          xvfb xdotool imagemagick)
+          libglx-mesa0 libgl1-mesa-dri xvfb xdotool imagemagick)
 if [ "${1:-test}" = test ]; then
-  packages+=(libgtest-dev libgmock-dev googletest libbenchmark-dev x11-apps
+  packages+=(libgtest-dev libgmock-dev googletest libbenchmark-dev x11-apps libxdamage-dev
              g++-mingw-w64-x86-64 wine64 wine)
 fi
 

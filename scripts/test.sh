@@ -16,3 +16,18 @@ cmake --build build/sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:abort_on_error=1 \
 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   ctest --test-dir build/sanitize --output-on-failure -j "$jobs" -L unit
+
+# The Windows build, its tests under Wine. DISPLAY is dropped so that each display test gets a
+# private Xvfb from tests/support/wine-run.sh rather than a window on the caller's screen.
+cmake -S . -B build/windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
+cmake --build build/windows -j "$jobs"
+env -u DISPLAY ctest --test-dir build/windows --output-on-failure -j "$jobs" --timeout 600
+
+# Not a test: the CPU an idle window takes, printed for the log.
+scripts/idle-cpu.sh 2
+
+# Not tests either: the viewer's first frame and idle CPU, as its end-to-end tests measured them.
+for build in native windows; do
+  sed -n "s/^first key press to first frame/viewer ($build): first key press to first frame/p" \
+    "build/$build/Testing/Temporary/LastTest.log"
+done

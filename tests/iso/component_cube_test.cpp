@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/flush_counter.h"
+
 #include <cmath>
 #include <limits>
 #include <sstream>
@@ -97,13 +99,7 @@ TEST(ComponentCube, DumpShowsPositionAndEdgeValues) {
 
 TEST(ComponentCube, DumpFlushesEveryLineAndChains) {
     // A stream that counts flushes: one per line end, fourteen per record.
-    struct CountingBuf : std::stringbuf {
-        int syncs = 0;
-        int sync() override {
-            ++syncs;
-            return std::stringbuf::sync();
-        }
-    } buf;
+    FlushCounter buf;
     std::ostream out(&buf);
     out << dvComponentCube() << "tail";
     EXPECT_EQ(buf.syncs, 14);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/flush_counter.h"
+
 #include <limits>
 #include <sstream>
 #include <string>
@@ -89,13 +91,7 @@ TEST(Grid, DumpWritesSpecialValuesAsTheStreamDoes) {
 }
 
 TEST(Grid, DumpFlushesEveryLineEnd) {
-    struct CountingBuf : std::stringbuf {
-        int syncs = 0;
-        int sync() override {
-            ++syncs;
-            return std::stringbuf::sync();
-        }
-    } buf;
+    FlushCounter buf;
     std::ostream out(&buf);
     out << dvGrid(2) << "tail";
     // n + 1 blocks of n + 3 lines.

@@ -1,0 +1,84 @@
+#include "app/scene.h"
+
+#include "app/field.h"
+#include "geometry/sun.h"
+#include "iso/grid.h"
+#include "platform/gl.h"
+#include "window/gl_context.h"
+#include "window/window.h"
+
+bool firstKey = true;
+
+namespace {
+
+void set3(dvVec4& v, const float (&value)[3]) {
+    v[0] = value[0];
+    v[1] = value[1];
+    v[2] = value[2];
+}
+
+void light(dvSurface& surface, const dvPosSun& posSun, const dvDirSun& dirSun,
+           const dvGoodSun& goodSun) {
+    surface.applyLight(posSun, scene::lightFactor);
+    surface.applyLight(dirSun, scene::lightFactor);
+    surface.applyLight(goodSun, scene::lightFactor);
+}
+
+const dvKeyTurn* turnOf(std::uint32_t code) {
+    for (const dvKeyTurn& turn : keyTable) {
+        if (turn.code == code) return &turn;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+int onKey(std::uint32_t wparam, std::int32_t) {
+    // Built on the first call in this order; exit destroys them in reverse, before mainWindow.
+    static dvSurface sceneSurface;
+    static dvGrid sceneGrid(scene::gridCells);
+    static dvPosSun scenePosSun;
+    static dvDirSun sceneDirSun;
+    static dvGoodSun sceneGoodSun;
+
+    if (firstKey) {
+        setupView();
+        glClearColor(scene::clearColor[0], scene::clearColor[1], scene::clearColor[2],
+                     scene::clearColor[3]);
+        glOrtho(scene::ortho[0], scene::ortho[1], scene::ortho[2], scene::ortho[3],
+                scene::ortho[4], scene::ortho[5]);
+        fillField(sceneGrid);
+        sceneSurface.setGrid(sceneGrid);
+        sceneSurface.build(scene::level);
+        set3(scenePosSun.color(), scene::posSunColor);
+        set3(sceneDirSun.color(), scene::dirSunColor);
+        set3(sceneGoodSun.color(), scene::goodSunColor);
+        set3(scenePosSun.position(), scene::posSunPosition);
+        set3(sceneDirSun.direction(), scene::dirSunDirection);
+        set3(sceneGoodSun.direction(), scene::goodSunDirection);
+        set3(sceneGoodSun.position(), scene::goodSunPosition);
+        light(sceneSurface, scenePosSun, sceneDirSun, sceneGoodSun);
+        firstKey = false;
+    }
+
+    if (const dvKeyTurn* turn = turnOf(wparam)) {
+        glRotatef(1.0f, turn->x, turn->y, turn->z);
+        const float angle = turn->sign * scene::step;
+        turn->rotate(scenePosSun.position(), angle);
+        turn->rotate(sceneDirSun.direction(), angle);
+        turn->rotate(sceneGoodSun.position(), angle);
+        turn->rotate(sceneGoodSun.direction(), angle);
+        sceneSurface.resetColors();
+        light(sceneSurface, scenePosSun, sceneDirSun, sceneGoodSun);
+    }
+
+    render(sceneSurface);
+    return 1;
+}
+
+int render(const dvSurface& surface) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    surface.draw();
+    platform::swapBuffers(mainWindow.getHdc());
+    return 1;
+}
