@@ -65,17 +65,18 @@ void meshBuildLiteral(benchmark::State& state, int n) {
     state.counters["units"] = trianglesOf(surf);
 }
 
-// A key press: resetColors, then the scene's three lights with the factor 0.2.
-template <bool Literal>
+// A key press: resetColors, then the scene's three lights with the factor 0.2; WithCopies as the
+// documented applyLight does it, handing copies of positions and normals to apply.
+template <bool WithCopies>
 void relight(benchmark::State& state, int n) {
     dvSurface surface;
     surface.setGrid(sceneGridOf(n));
     surface.build(sceneLevel(n));
     const SceneLights lights;
     const CopiedLight pos(lights.pos), dir(lights.dir), good(lights.good);
-    const dvSun* const suns[3] = {Literal ? &pos : static_cast<const dvSun*>(&lights.pos),
-                                  Literal ? &dir : static_cast<const dvSun*>(&lights.dir),
-                                  Literal ? &good : static_cast<const dvSun*>(&lights.good)};
+    const dvSun* const suns[3] = {WithCopies ? &pos : static_cast<const dvSun*>(&lights.pos),
+                                  WithCopies ? &dir : static_cast<const dvSun*>(&lights.dir),
+                                  WithCopies ? &good : static_cast<const dvSun*>(&lights.good)};
     for (auto _ : state) {
         surface.resetColors();
         for (const dvSun* sun : suns) surface.applyLight(*sun, kSceneFactor);
@@ -115,7 +116,7 @@ const bool registered = [] {
         if (n != 30 && n != 128) continue;
         addFigure({"relight" + size, "triangle", "copyMesh" + size, 2.0},
                   [n](benchmark::State& s) { relight<false>(s, n); });
-        addFigure({"relightLiteral" + size, "triangle", "copyMesh" + size},
+        addFigure({"relightWithCopies" + size, "triangle", "copyMesh" + size},
                   [n](benchmark::State& s) { relight<true>(s, n); });
     }
     addFigure({"sceneBuild/30", "triangle", "copyMesh/30", 0.0, 1.0}, sceneBuild);
