@@ -482,19 +482,14 @@ TEST_F(ViewerTest, ShowsItsBackgroundUntilTheFirstKeyAndIgnoresMouseAndResizes) 
     const Image picture = first();
     // Had the moves or the resize drawn, their frames would be counted before the key's.
     EXPECT_EQ(watch->frames(), 1);
-    // The scene is built now. (Where it lands is Mesa's: its software rasterizer on Xvfb
-    // notices a new window size only after a swap, so this first frame has the old size.)
+    // The first frame fills the new client area as in a window made at that size: centred,
+    // pixels square, and the same picture as the next redraw, which follows a swap.
     ASSERT_EQ(picture.width, 640);
-    EXPECT_EQ(picture.at(0, 0), kBackground);
-    EXPECT_EQ(picture.at(639, 0), kBackground);
-    std::set<int> colours;
-    for (int y = 0; y < picture.height; ++y) {
-        for (int x = 0; x < picture.width; ++x) {
-            const Rgb c = picture.at(x, y);
-            colours.insert(c.r << 16 | c.g << 8 | c.b);
-        }
-    }
-    EXPECT_GE(colours.size(), 20u) << "no lit surface";
+    ASSERT_EQ(picture.height, 400);
+    expectRingAround(picture, expectedRadius(kEnd, 400), expectedRadius(kEnd, 400),
+                     "first picture after the resize");
+    const Image again = press("space");
+    EXPECT_EQ(differingPixels(picture, again), 0) << "the first frame used another drawable size";
 }
 
 TEST_F(ViewerTest, FirstKeyOutsideTheTableShowsTheLitRingAndAgainChangesNothing) {
