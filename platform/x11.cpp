@@ -257,6 +257,25 @@ void destroyWindow(Record& window, bool alreadyGone) {
     window.xid = 0;
 }
 
+// Mesa's software rasterizer reads a drawable's size after a swap or when a context is bound to
+// another drawable, not on a rebind to the same one: a detour through a second GLX drawable of the
+// same window makes the next frame fill the new size. The context's state goes with it unchanged.
+void followSize(const Record& window) {
+    Display* display = state().display;
+    const GLXContext context = glXGetCurrentContext();
+    if (context == nullptr || glXGetCurrentDrawable() != window.xid) return;
+    state().lastError = 0;
+    const GLXWindow detour = glXCreateWindow(display, window.config, window.xid, nullptr);
+    XSync(display, False);
+    if (detour == 0 || state().lastError != 0) return;
+    // A failed bind leaves the previous one current; nothing may stay bound to the detour.
+    if (glXMakeContextCurrent(display, detour, detour, context) &&
+        !glXMakeCurrent(display, window.xid, context)) {
+        glXMakeCurrent(display, None, nullptr);
+    }
+    glXDestroyWindow(display, detour);
+}
+
 // One X event as the message Windows would queue for it; false for events it has none for.
 bool translate(XEvent& event, platform::Message& out) {
     Record* window = windowOf(event.xany.window);
@@ -279,6 +298,7 @@ bool translate(XEvent& event, platform::Message& out) {
         }
         window->width = event.xconfigure.width;
         window->height = event.xconfigure.height;
+        followSize(*window);
         if (window->minimised) return false;
         out = {window, platform::message::size, sizeRestored, clientSize(*window)};
         return true;

@@ -482,19 +482,27 @@ TEST_F(ViewerTest, ShowsItsBackgroundUntilTheFirstKeyAndIgnoresMouseAndResizes) 
     const Image picture = first();
     // Had the moves or the resize drawn, their frames would be counted before the key's.
     EXPECT_EQ(watch->frames(), 1);
-    // The scene is built now. (Where it lands is Mesa's: its software rasterizer on Xvfb
-    // notices a new window size only after a swap, so this first frame has the old size.)
     ASSERT_EQ(picture.width, 640);
-    EXPECT_EQ(picture.at(0, 0), kBackground);
-    EXPECT_EQ(picture.at(639, 0), kBackground);
-    std::set<int> colours;
-    for (int y = 0; y < picture.height; ++y) {
-        for (int x = 0; x < picture.width; ++x) {
-            const Rgb c = picture.at(x, y);
-            colours.insert(c.r << 16 | c.g << 8 | c.b);
+    ASSERT_EQ(picture.height, 400);
+    const Image again = press("space");
+    expectRingAround(again, expectedRadius(kEnd, 400), expectedRadius(kEnd, 400),
+                     "the redraw after the resize");
+    if (underWine()) {
+        // Wine draws through Mesa's GLX too, and nothing there makes Mesa look at the new size
+        // before a swap: its first frame has the old one. The scene is built all the same.
+        std::set<int> colours;
+        for (int y = 0; y < picture.height; ++y) {
+            for (int x = 0; x < picture.width; ++x) {
+                const Rgb c = picture.at(x, y);
+                colours.insert(c.r << 16 | c.g << 8 | c.b);
+            }
         }
+        EXPECT_GE(colours.size(), 20u) << "no lit surface";
+        return;
     }
-    EXPECT_GE(colours.size(), 20u) << "no lit surface";
+    // The first frame fills the new client area as in a window made at that size: the same
+    // picture as the redraw, which follows a swap.
+    EXPECT_EQ(differingPixels(picture, again), 0) << "the first frame used another drawable size";
 }
 
 TEST_F(ViewerTest, FirstKeyOutsideTheTableShowsTheLitRingAndAgainChangesNothing) {

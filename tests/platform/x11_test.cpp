@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -408,6 +409,53 @@ TEST(X11PixelFormat, AContextRendersIntoItsWindowAndSwaps) {
     EXPECT_FALSE(platform::deleteContext(context));
     EXPECT_FALSE(platform::makeCurrent(dc, context));
     EXPECT_TRUE(platform::makeCurrent(nullptr, nullptr));
+}
+
+// Mesa's software rasterizer on its own keeps the old size until a swap; the window code draws
+// the first frame after a resize expecting the new one, in the state it left.
+TEST(X11PixelFormat, AResizeBeforeAnySwapReachesTheNextFrameAndKeepsTheGLState) {
+    const Shown window = showWindow("resized before a swap", 64, 48);
+    ASSERT_NE(window.id, 0u);
+    const platform::DeviceContextHandle dc = platform::deviceContext(window.handle);
+    ASSERT_TRUE(platform::setPixelFormat(dc, platform::choosePixelFormat(dc, windowCodeFormat()),
+                                         windowCodeFormat()));
+    const platform::RenderContextHandle context = platform::createContext(dc);
+    ASSERT_NE(context, nullptr);
+    ASSERT_TRUE(platform::makeCurrent(dc, context));
+    const GLXContext glx = glXGetCurrentContext();
+    glClearColor(0.3f, 0.4f, 0.9f, 1.0f);
+    glRotatef(30.0f, 0.0f, 0.0f, 1.0f);
+    glViewport(1, 2, 30, 20);
+    GLfloat modelView[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelView);
+
+    ASSERT_TRUE(x11::xdotool("windowsize " + std::to_string(window.id) + " 128 96"));
+    pumpUntil([&] { return received({window.handle, msg::size, 0, sizeParam(128, 96)}); });
+    EXPECT_EQ(glXGetCurrentContext(), glx);
+    EXPECT_EQ(glXGetCurrentDrawable(), window.id);
+    GLfloat clear[4];
+    GLint viewport[4];
+    GLfloat after[16];
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glGetFloatv(GL_MODELVIEW_MATRIX, after);
+    EXPECT_EQ(std::vector<GLfloat>(clear, clear + 4), (std::vector<GLfloat>{0.3f, 0.4f, 0.9f, 1.0f}));
+    EXPECT_EQ(std::vector<GLint>(viewport, viewport + 4), (std::vector<GLint>{1, 2, 30, 20}));
+    EXPECT_EQ(std::vector<GLfloat>(after, after + 16), std::vector<GLfloat>(modelView, modelView + 16));
+
+    // The right half red over the clear colour, in the new size.
+    glViewport(0, 0, 128, 96);
+    glLoadIdentity();
+    glClear(GL_COLOR_BUFFER_BIT);
+    glColor3f(1.0f, 0.0f, 0.0f);
+    glRectf(0.0f, -1.0f, 1.0f, 1.0f);
+    ASSERT_TRUE(platform::swapBuffers(dc));
+    XSync(glXGetCurrentDisplay(), False);
+    for (const auto& [x, y, rgb] : {std::tuple{10, 10, 0x4C66E6u}, {54, 85, 0x4C66E6u},
+                                    {74, 10, 0xFF0000u}, {120, 85, 0xFF0000u}}) {
+        EXPECT_EQ(x11::pixelAt(window.id, x, y), rgb) << "at " << x << ", " << y;
+    }
+    EXPECT_TRUE(platform::deleteContext(context));
 }
 
 TEST(X11Handles, NullHandlesAreRefused) {
