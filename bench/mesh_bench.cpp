@@ -66,7 +66,7 @@ void meshBuildLiteral(benchmark::State& state, int n) {
 }
 
 // A key press: resetColors, then the scene's three lights with the factor 0.2; WithCopies as the
-// documented applyLight does it, handing copies of positions and normals to apply.
+// plain applyLight does it, handing copies of positions and normals to apply.
 template <bool WithCopies>
 void relight(benchmark::State& state, int n) {
     dvSurface surface;

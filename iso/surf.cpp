@@ -77,7 +77,7 @@ bool addedAs(const dvSun& light, std::vector<float>& colors, const std::vector<f
 
 }  // namespace
 
-// The documented build, sharing work between the cells: each combination table is built once
+// The build, sharing work between the cells: each combination table is built once
 // per crossing count and each crossing point once per cell, and every triangle gets the points
 // that addCellTriangles would place with placeVertex.
 int dvSurf::build(const dvCellList& records, int n) {

@@ -1,6 +1,6 @@
 // build shares work between cells (a combination table per crossing count, each crossing point
 // once per cell) and the program's lights read the mesh in place; every triangle, normal and
-// colour must still be what the documented steps give, bit for bit.
+// colour must still be what the literal steps give, bit for bit.
 #include "iso/surf.h"
 
 #include <gtest/gtest.h>
@@ -48,7 +48,7 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 }
 
 // build against its literal steps on a mesh of the same size, and the size against the
-// documented sum of C(m, 3).
+// sum of C(m, 3) over the records.
 ::testing::AssertionResult buildsAsLiteral(const dvCellList& records, int n) {
     dvSurf fast;
     if (fast.build(records, n) != 1) return ::testing::AssertionFailure() << "build failed";
