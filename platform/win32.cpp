@@ -1,13 +1,7 @@
 // Win32 + WGL backend of platform/platform.h.
 #include "platform/platform.h"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "platform/gl.h"  // <windows.h>, lean, with the WGL and GDI pixel-format calls
 
 #include <vector>
 
