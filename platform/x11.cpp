@@ -293,6 +293,9 @@ bool translate(XEvent& event, platform::Message& out) {
                packed(event.xmotion.x, event.xmotion.y)};
         return true;
     case ConfigureNotify:
+        // A window manager's synthetic notice can come before the server resizes the window:
+        // only the server's own event says the window has its new size.
+        if (event.xconfigure.send_event) return false;
         if (event.xconfigure.width == window->width && event.xconfigure.height == window->height) {
             return false;  // moved or restacked only
         }

@@ -120,6 +120,37 @@ platform::PixelFormat windowCodeFormat() {
     return format;
 }
 
+// A GL context made current on the window's device context in the window code's format; null
+// when any step failed.
+platform::RenderContextHandle currentContext(platform::DeviceContextHandle dc) {
+    const int index = platform::choosePixelFormat(dc, windowCodeFormat());
+    if (!platform::setPixelFormat(dc, index, windowCodeFormat())) return nullptr;
+    const platform::RenderContextHandle context = platform::createContext(dc);
+    if (context != nullptr && !platform::makeCurrent(dc, context)) {
+        platform::deleteContext(context);
+        return nullptr;
+    }
+    return context;
+}
+
+// Clears to the clear colour set before, (0.3, 0.4, 0.9), draws the right half red in a window
+// of the given size and swaps; then checks a pixel near the corners of each half.
+void expectRightHalfRedDrawn(platform::DeviceContextHandle dc, unsigned long id, int width,
+                             int height) {
+    glViewport(0, 0, width, height);
+    glLoadIdentity();
+    glClear(GL_COLOR_BUFFER_BIT);
+    glColor3f(1.0f, 0.0f, 0.0f);
+    glRectf(0.0f, -1.0f, 1.0f, 1.0f);
+    ASSERT_TRUE(platform::swapBuffers(dc));
+    XSync(glXGetCurrentDisplay(), False);
+    const int half = width / 2;
+    for (const auto& [x, y, rgb] : {std::tuple{2, 2, 0x4C66E6u}, {half - 3, height - 3, 0x4C66E6u},
+                                    {half + 2, 2, 0xFF0000u}, {width - 3, height - 3, 0xFF0000u}}) {
+        EXPECT_EQ(x11::pixelAt(id, x, y), rgb) << "at " << x << ", " << y;
+    }
+}
+
 TEST(X11Classes, ANameIsRegisteredOnce) {
     platform::WindowClass windowClass;
     windowClass.procedure = recordingProcedure;
@@ -417,11 +448,8 @@ TEST(X11PixelFormat, AResizeBeforeAnySwapReachesTheNextFrameAndKeepsTheGLState) 
     const Shown window = showWindow("resized before a swap", 64, 48);
     ASSERT_NE(window.id, 0u);
     const platform::DeviceContextHandle dc = platform::deviceContext(window.handle);
-    ASSERT_TRUE(platform::setPixelFormat(dc, platform::choosePixelFormat(dc, windowCodeFormat()),
-                                         windowCodeFormat()));
-    const platform::RenderContextHandle context = platform::createContext(dc);
+    const platform::RenderContextHandle context = currentContext(dc);
     ASSERT_NE(context, nullptr);
-    ASSERT_TRUE(platform::makeCurrent(dc, context));
     const GLXContext glx = glXGetCurrentContext();
     glClearColor(0.3f, 0.4f, 0.9f, 1.0f);
     glRotatef(30.0f, 0.0f, 0.0f, 1.0f);
@@ -443,18 +471,35 @@ TEST(X11PixelFormat, AResizeBeforeAnySwapReachesTheNextFrameAndKeepsTheGLState) 
     EXPECT_EQ(std::vector<GLint>(viewport, viewport + 4), (std::vector<GLint>{1, 2, 30, 20}));
     EXPECT_EQ(std::vector<GLfloat>(after, after + 16), std::vector<GLfloat>(modelView, modelView + 16));
 
-    // The right half red over the clear colour, in the new size.
-    glViewport(0, 0, 128, 96);
-    glLoadIdentity();
-    glClear(GL_COLOR_BUFFER_BIT);
-    glColor3f(1.0f, 0.0f, 0.0f);
-    glRectf(0.0f, -1.0f, 1.0f, 1.0f);
+    expectRightHalfRedDrawn(dc, window.id, 128, 96);
+    EXPECT_TRUE(platform::deleteContext(context));
+}
+
+// A window manager that shrinks a window may tell it the new size with a synthetic
+// ConfigureNotify before the server has resized it (openbox does, restoring a maximised window).
+// The size message must wait for the real change: a context bound in the old size would draw
+// the next frame in it, off the window's new area.
+TEST(X11PixelFormat, AWindowManagersNoticeAheadOfTheResizeIsNoSizeChange) {
+    const Shown window = showWindow("told its size ahead", 64, 48);
+    ASSERT_NE(window.id, 0u);
+    const platform::DeviceContextHandle dc = platform::deviceContext(window.handle);
+    const platform::RenderContextHandle context = currentContext(dc);
+    ASSERT_NE(context, nullptr);
     ASSERT_TRUE(platform::swapBuffers(dc));
-    XSync(glXGetCurrentDisplay(), False);
-    for (const auto& [x, y, rgb] : {std::tuple{10, 10, 0x4C66E6u}, {54, 85, 0x4C66E6u},
-                                    {74, 10, 0xFF0000u}, {120, 85, 0xFF0000u}}) {
-        EXPECT_EQ(x11::pixelAt(window.id, x, y), rgb) << "at " << x << ", " << y;
-    }
+
+    ASSERT_TRUE(x11::sendConfigureNotify(window.id, 32, 24));
+    XSync(glXGetCurrentDisplay(), False);  // the notice is queued
+    pumpUntil([] { return true; });
+    EXPECT_TRUE(sentTo(window.handle, msg::size).empty()) << "a size message for the notice";
+    platform::Rect rect;
+    ASSERT_TRUE(platform::clientRect(window.handle, rect));
+    EXPECT_EQ(rect.right, 64);
+    EXPECT_EQ(rect.bottom, 48);
+
+    ASSERT_TRUE(x11::xdotool("windowsize " + std::to_string(window.id) + " 32 24"));
+    pumpUntil([&] { return received({window.handle, msg::size, 0, sizeParam(32, 24)}); });
+    glClearColor(0.3f, 0.4f, 0.9f, 1.0f);
+    expectRightHalfRedDrawn(dc, window.id, 32, 24);
     EXPECT_TRUE(platform::deleteContext(context));
 }
 

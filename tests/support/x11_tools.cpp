@@ -56,6 +56,21 @@ bool wmClose(unsigned long window) {
     return status == 0;
 }
 
+bool sendConfigureNotify(unsigned long window, int width, int height) {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return false;
+    XEvent event{};
+    event.xconfigure.type = ConfigureNotify;
+    event.xconfigure.event = window;
+    event.xconfigure.window = window;
+    event.xconfigure.width = width;
+    event.xconfigure.height = height;
+    const bool sent = XSendEvent(display, window, False, StructureNotifyMask, &event) != 0;
+    XSync(display, False);
+    XCloseDisplay(display);
+    return sent;
+}
+
 std::uint32_t pixelAt(unsigned long window, int x, int y) {
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) return 0xFF000000u;

@@ -18,6 +18,9 @@ std::vector<unsigned long> windowsTitled(const std::string& title);
 unsigned long windowTitled(const std::string& title);
 // Sends WM_DELETE_WINDOW as a window manager's close button does; true when it was sent.
 bool wmClose(unsigned long window);
+// Sends a synthetic ConfigureNotify of the given size, as a window manager tells a client its
+// geometry; the window itself is left as it is. True when it was sent.
+bool sendConfigureNotify(unsigned long window, int width, int height);
 // The window's pixel at (x, y) as 0xRRGGBB, read on a connection of the caller's own.
 std::uint32_t pixelAt(unsigned long window, int x, int y);
 
