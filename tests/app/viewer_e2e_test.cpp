@@ -22,7 +22,7 @@ using std::chrono::seconds;
 TEST_F(ViewerTest, ShowsItsBackgroundUntilTheFirstKeyAndIgnoresMouseAndResizes) {
     EXPECT_TRUE(shown.all(kWhite)) << "the window is not white before any key";
     EXPECT_TRUE(x11::xdotool("mousemove --window " + std::to_string(viewer.window) + " 10 10"));
-    watch->resize(640, 400);
+    ASSERT_TRUE(watch->resize(640, 400));
     const std::string id = std::to_string(viewer.window);
     EXPECT_TRUE(x11::xdotool("mousemove --window " + id + " 300 200 mousemove --window " + id +
                              " 20 380"));
@@ -135,7 +135,7 @@ TEST_F(ViewerTest, AfterAResizeTheNextKeyDrawsIntoTheNewViewport) {
     const Image picture = first();
     const Ray across = castRay(picture, 1, 0);
     const Ray down = castRay(picture, 0, 1);
-    watch->resize(640, 400);
+    ASSERT_TRUE(watch->resize(640, 400));
     const Image stretched = press("space");
     ASSERT_EQ(stretched.width, 640);
     ASSERT_EQ(stretched.height, 400);
@@ -146,15 +146,9 @@ TEST_F(ViewerTest, AfterAResizeTheNextKeyDrawsIntoTheNewViewport) {
 
 TEST_F(ViewerTest, ClosingLikeAWindowManagerEndsItAtOnceAndQuietly) {
     first();
-    ASSERT_TRUE(x11::wmClose(viewer.window));
-    const auto asked = Clock::now();
     // DestroyWindow under Wine without a window manager takes about two seconds.
-    const int status = viewer.waitExit(underWine() ? seconds(20) : seconds(5));
-    EXPECT_EQ(status, 0);
-    std::printf("closed after %.0f ms\n",
-                std::chrono::duration<double, std::milli>(viewer.ended - asked).count());
-    EXPECT_EQ(viewer.output(), "");
-    EXPECT_EQ(viewer.errors(), "");
+    expectClosesQuietly(viewer, [&] { return x11::wmClose(viewer.window); },
+                        underWine() ? seconds(20) : seconds(5));
 }
 
 TEST(ViewerWithoutDisplay, WritesTheErrorLinesAndEndsWithStatusOne) {

@@ -2,6 +2,7 @@
 
 #include "tests/support/x11_tools.h"
 
+#include <X11/Xatom.h>
 #include <X11/extensions/Xdamage.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -108,6 +109,29 @@ FrameWatch::FrameWatch(unsigned long window) : window(window) {
     int error = 0;
     if (display == nullptr || !XDamageQueryExtension(display, &event, &error)) return;
     damage = XDamageCreate(display, window, XDamageReportRawRectangles);
+    // Visibility shows when a window manager is done showing the window: openbox maps it
+    // hidden in a frame that its animation then grows.
+    XSelectInput(display, window, VisibilityChangeMask);
+
+    // A window manager that answers frame-extent requests serves as a fence.
+    const ::Window root = DefaultRootWindow(display);
+    const Atom request = XInternAtom(display, "_NET_REQUEST_FRAME_EXTENTS", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long left = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, root, XInternAtom(display, "_NET_SUPPORTED", False), 0, 4096,
+                           False, XA_ATOM, &type, &format, &items, &left, &data) == Success &&
+        data != nullptr) {
+        const Atom* supported = reinterpret_cast<const Atom*>(data);
+        if (format == 32 && std::find(supported, supported + items, request) != supported + items) {
+            fence = XCreateSimpleWindow(display, root, 0, 0, 1, 1, 0, 0, 0);
+            XSelectInput(display, fence, PropertyChangeMask);
+            frameExtents = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
+        }
+    }
+    if (data != nullptr) XFree(data);
     XSync(display, False);
     drain();
     count = 0;  // the window's existing contents, reported on creation
@@ -116,6 +140,7 @@ FrameWatch::FrameWatch(unsigned long window) : window(window) {
 FrameWatch::~FrameWatch() {
     if (display == nullptr) return;
     if (damage != 0) XDamageDestroy(display, damage);
+    if (fence != 0) XDestroyWindow(display, fence);
     XCloseDisplay(display);
 }
 
@@ -126,8 +151,12 @@ int FrameWatch::frames() {
 }
 
 bool FrameWatch::waitFor(int n) {
+    return waitEvents([&] { return count >= n; });
+}
+
+bool FrameWatch::waitEvents(const std::function<bool()>& done) {
     const auto end = Clock::now() + kPatience;
-    while (frames() < n) {
+    for (frames(); !done(); frames()) {
         const auto left = std::chrono::duration_cast<milliseconds>(end - Clock::now()).count();
         if (left <= 0) return false;
         pollfd fd{ConnectionNumber(display), POLLIN, 0};
@@ -136,18 +165,62 @@ bool FrameWatch::waitFor(int n) {
     return true;
 }
 
-void FrameWatch::resize(int width, int height) {
+bool FrameWatch::change(const std::function<bool()>& action,
+                        const std::function<bool(const XWindowAttributes&)>& reached) {
     const int before = frames();
-    XResizeWindow(display, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    if (!action()) return false;
+    const auto end = Clock::now() + kPatience;
+    XWindowAttributes attributes;
+    for (;;) {
+        if (XGetWindowAttributes(display, window, &attributes) == 0) return false;
+        drain();  // visibility changes sent before the attributes
+        if (reached(attributes) && (attributes.map_state != IsViewable || unobscured)) break;
+        if (Clock::now() >= end) return false;
+        std::this_thread::sleep_for(milliseconds(10));
+    }
+    if (!syncWindowManager()) return false;
+    // The change's repaints came before the fence's answer.
     frames();
     count = before;
+    return true;
+}
+
+bool FrameWatch::syncWindowManager() {
+    if (fence == 0) return true;
+    XEvent request{};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = fence;
+    request.xclient.message_type = XInternAtom(display, "_NET_REQUEST_FRAME_EXTENTS", False);
+    request.xclient.format = 32;
+    const int expected = answers + 1;
+    if (XSendEvent(display, DefaultRootWindow(display), False,
+                   SubstructureRedirectMask | SubstructureNotifyMask, &request) == 0) {
+        return false;
+    }
+    return waitEvents([&] { return answers >= expected; });
+}
+
+bool FrameWatch::resize(int width, int height) {
+    return change(
+        [&] {
+            return XResizeWindow(display, window, static_cast<unsigned>(width),
+                                 static_cast<unsigned>(height)) != 0;
+        },
+        [&](const XWindowAttributes& a) { return a.width == width && a.height == height; });
 }
 
 void FrameWatch::drain() {
     while (XPending(display) > 0) {
         XEvent e;
         XNextEvent(display, &e);
-        if (e.type == event + XDamageNotify) ++count;
+        if (e.type == event + XDamageNotify) {
+            ++count;
+        } else if (e.type == VisibilityNotify) {
+            unobscured = e.xvisibility.state == VisibilityUnobscured;
+        } else if (e.type == PropertyNotify && e.xproperty.window == fence &&
+                   e.xproperty.atom == frameExtents) {
+            ++answers;
+        }
     }
 }
 
@@ -271,7 +344,16 @@ bool Viewer::waitIdle() const {
 }
 
 bool Viewer::keys(const std::string& names) const {
-    return x11::xdotool("windowfocus --sync " + std::to_string(window) + " key --delay 0 " + names);
+    const std::string id = std::to_string(window);
+    switch (keyRoute) {
+    case KeyRoute::focus:
+        return x11::xdotool("windowfocus --sync " + id + " key --delay 0 " + names);
+    case KeyRoute::activate:
+        return x11::xdotool("windowactivate --sync " + id + " key --delay 0 " + names);
+    case KeyRoute::send:
+        return x11::xdotool("key --window " + id + " --delay 0 " + names);
+    }
+    return false;
 }
 
 bool Viewer::hasExited() {
@@ -344,6 +426,17 @@ void expectRingAround(const Image& image, double radiusX, double radiusY, const 
     EXPECT_GE(shades.size(), 20u) << "the ring is not lit";
 }
 
+void expectClosesQuietly(Viewer& viewer, const std::function<bool()>& close,
+                         Clock::duration bound) {
+    ASSERT_TRUE(close()) << "the close request was not sent";
+    const auto asked = Clock::now();
+    EXPECT_EQ(viewer.waitExit(bound), 0) << "not ended with status 0 within the bound";
+    std::printf("closed after %.0f ms\n",
+                std::chrono::duration<double, std::milli>(viewer.ended - asked).count());
+    EXPECT_EQ(viewer.output(), "");
+    EXPECT_EQ(viewer.errors(), "");
+}
+
 void ViewerTest::SetUp() {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "the end-to-end tests need an X server";
     ASSERT_NE(viewer.pid, 0) << "the viewer did not start";
@@ -364,6 +457,19 @@ Image ViewerTest::press(const std::string& names, int frames) {
     EXPECT_TRUE(viewer.keys(names));
     EXPECT_TRUE(watch->waitFor(before + frames)) << "no frame for " << names;
     return screenshot(viewer.window);
+}
+
+void DesktopTest::SetUp() {
+    ASSERT_EQ(x11::windowManager(), manager) << "not the window manager this test is for";
+    ViewerTest::SetUp();
+    ASSERT_TRUE(x11::framed(viewer.window)) << "the window manager did not frame the window";
+}
+
+void DesktopTest::expectFirstPicture(const Image& picture) {
+    ASSERT_EQ(picture.width, 800);
+    ASSERT_EQ(picture.height, 600);
+    expectRingAround(picture, expectedRadius(kEnd, 600), expectedRadius(kEnd, 600),
+                     "first picture");
 }
 
 }  // namespace viewer

@@ -13,10 +13,12 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace viewer {
@@ -73,23 +75,46 @@ public:
     int frames();
     // Waits until at least n drawings were reported; false when the patience ran out.
     bool waitFor(int n);
-    // Resizes the window from this connection: the server's own repaint of it is reported
-    // before the round trip ends, and is not counted as a frame.
-    void resize(int width, int height);
+    // Runs action, a change of the window's state or size that someone makes (this test, or
+    // a window manager asked by it), and waits until it is over: the window's attributes show
+    // the change reached, a shown window is no longer hidden in part (as by a window manager's
+    // animation), and the window manager has done all it was asked before. The server's own
+    // repaints on the way are not counted as frames. False when the action failed or the
+    // patience ran out.
+    bool change(const std::function<bool()>& action,
+                const std::function<bool(const XWindowAttributes&)>& reached);
+    // Resizes the window from this connection, as change() does.
+    bool resize(int width, int height);
 
 private:
     void drain();
+    // Handles events as they come until done() holds; false when the patience ran out.
+    bool waitEvents(const std::function<bool()>& done);
+    // Waits until the window manager has handled every request sent to it so far: it answers
+    // _NET_REQUEST_FRAME_EXTENTS for the fence window in turn. True at once without one.
+    bool syncWindowManager();
 
     unsigned long window;
     Display* display = nullptr;
     int event = 0;
     XID damage = 0;  // a Damage
     int count = 0;
+    bool unobscured = true;  // the window was shown whole when the watch began
+    ::Window fence = 0;      // 0 when no window manager answers frame-extent requests
+    Atom frameExtents = 0;
+    int answers = 0;         // frame extents set on the fence
 };
 
 std::string slurp(const std::string& path);
 // The processor time a process has used so far, in clock ticks (user and system).
 long cpuTicks(pid_t process);
+
+// How typed keys reach the viewer's window.
+enum class KeyRoute {
+    focus,     // no window manager: the test gives the window the focus, XTEST types
+    activate,  // a window manager is asked to activate the window, XTEST types
+    send,      // sent to the window: a headless compositor has no keyboard for Xwayland's XTEST
+};
 
 // One run of the viewer in a process group of its own, its output going to files.
 class Viewer {
@@ -118,6 +143,7 @@ public:
     std::string output() const { return slurp(outPath); }
     std::string errors() const { return slurp(errPath); }
 
+    KeyRoute keyRoute = KeyRoute::focus;
     pid_t pid = 0;
     unsigned long window = 0;
     Clock::time_point started;
@@ -154,6 +180,11 @@ extern const double kEnd;
 // Background at the corners and the centre, and a lit ring of the given outer radii around it.
 void expectRingAround(const Image& image, double radiusX, double radiusY, const char* what);
 
+// Runs close, a close request as a desktop makes it, and expects the viewer to end within bound
+// with status 0 and nothing on standard output or error.
+void expectClosesQuietly(Viewer& viewer, const std::function<bool()>& close,
+                         Clock::duration bound);
+
 // A viewer started and settled: its window shown white, the process idle, its frames watched.
 class ViewerTest : public ::testing::Test {
 protected:
@@ -167,6 +198,19 @@ protected:
     Viewer viewer;
     std::unique_ptr<FrameWatch> watch;
     Image shown;  // the window before any key
+};
+
+// A viewer under a window manager, which must be the one named and must have framed the window.
+class DesktopTest : public ViewerTest {
+protected:
+    DesktopTest(std::string manager, KeyRoute route) : manager(std::move(manager)) {
+        viewer.keyRoute = route;
+    }
+    void SetUp() override;
+    // The lit ring in the client area of the 800 x 600 pixels asked for: the frame is outside.
+    static void expectFirstPicture(const Image& picture);
+
+    const std::string manager;
 };
 
 }  // namespace viewer

@@ -25,12 +25,46 @@ std::string run(const std::string& command, int& status) {
     return output;
 }
 
-bool xdotool(const std::string& arguments) {
+namespace {
+
+// Runs a tool; what it wrote only when it failed. xdotool's complaints about the focus without
+// a window manager are noise otherwise.
+bool tool(const std::string& name, const std::string& arguments) {
     int status = 0;
-    // Its complaints about the focus without a window manager are noise unless it failed.
-    const std::string output = run("xdotool " + arguments + " 2>&1", status);
-    if (status != 0) std::fprintf(stderr, "xdotool %s: %s", arguments.c_str(), output.c_str());
+    const std::string output = run(name + " " + arguments + " 2>&1", status);
+    if (status != 0) {
+        std::fprintf(stderr, "%s %s: %s", name.c_str(), arguments.c_str(), output.c_str());
+    }
     return status == 0;
+}
+
+}  // namespace
+
+bool xdotool(const std::string& arguments) { return tool("xdotool", arguments); }
+
+bool wmctrl(const std::string& arguments) { return tool("wmctrl", arguments); }
+
+std::string windowManager() {
+    int status = 0;
+    std::istringstream lines(run("wmctrl -m 2>/dev/null", status));
+    const std::string key = "Name: ";
+    for (std::string line; status == 0 && std::getline(lines, line);) {
+        if (line.compare(0, key.size(), key) == 0) return line.substr(key.size());
+    }
+    return "";
+}
+
+bool framed(unsigned long window) {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return false;
+    ::Window root = 0;
+    ::Window parent = 0;
+    ::Window* children = nullptr;
+    unsigned int count = 0;
+    const bool queried = XQueryTree(display, window, &root, &parent, &children, &count) != 0;
+    if (children != nullptr) XFree(children);
+    XCloseDisplay(display);
+    return queried && parent != root;
 }
 
 std::vector<unsigned long> windowsTitled(const std::string& title) {

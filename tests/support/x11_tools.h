@@ -12,6 +12,12 @@ namespace x11 {
 std::string run(const std::string& command, int& status);
 // Runs `xdotool ARGUMENTS`; true when it succeeded.
 bool xdotool(const std::string& arguments);
+// Runs `wmctrl ARGUMENTS`, a window manager's requests; true when it succeeded.
+bool wmctrl(const std::string& arguments);
+// The name the running window manager gives itself; empty when none runs.
+std::string windowManager();
+// The window sits in a frame of the window manager's: its parent is not the root window.
+bool framed(unsigned long window);
 // The X windows of this process whose title is exactly title (found through _NET_WM_PID).
 std::vector<unsigned long> windowsTitled(const std::string& title);
 // The one such window, 0 when there is none or more than one.
