@@ -1,21 +1,29 @@
 #!/usr/bin/env bash
 # Runs a command on a private Xvfb and ends the server afterwards.
-# Usage: with-xvfb.sh [--no-glx] COMMAND [ARGS...]   (--no-glx: a server without GLX)
+# Usage: with-xvfb.sh [--no-glx] [--openbox] COMMAND [ARGS...]
+#   --no-glx: a server without GLX
+#   --openbox: the openbox window manager runs on the server, with its default settings
 set -euo pipefail
 
 glx=+extension
-if [ "${1:-}" = --no-glx ]; then
-  glx=-extension
+openbox=
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --no-glx) glx=-extension ;;
+    --openbox) openbox=1 ;;
+    *) break ;;
+  esac
   shift
-fi
+done
 
 dir=$(mktemp -d)
 server=
+manager=
 cleanup() {
-  if [ -n "$server" ]; then
-    kill "$server" 2>/dev/null || true
-    wait "$server" 2>/dev/null || true
-  fi
+  for process in $manager $server; do
+    kill "$process" 2>/dev/null || true
+    wait "$process" 2>/dev/null || true
+  done
   rm -rf "$dir"
 }
 trap cleanup EXIT
@@ -31,6 +39,15 @@ if ! read -r display <"$dir/display"; then
   exit 1
 fi
 export DISPLAY=":$display"
+
+if [ -n "$openbox" ]; then
+  # Settings of its own folders: the defaults, not the caller's.
+  XDG_CONFIG_HOME=$dir XDG_CACHE_HOME=$dir openbox --sm-disable >"$dir/openbox.log" 2>&1 &
+  manager=$!
+  # Ready once it names itself on the root window: it manages every window mapped from then on.
+  source "$(dirname "$0")/wait-until.sh"
+  wait_until openbox "$manager" "$dir/openbox.log" wmctrl -m
+fi
 
 status=0
 "$@" || status=$?

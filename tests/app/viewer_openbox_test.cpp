@@ -1,0 +1,82 @@
+// The real viewer under openbox, a reparenting window manager, driven through it as a person on
+// a desktop would: activated to get the keys, iconified, maximised and closed on request.
+#include "tests/support/viewer_harness.h"
+#include "tests/support/x11_tools.h"
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+namespace {
+
+using namespace viewer;
+
+class UnderOpenbox : public DesktopTest {
+protected:
+    UnderOpenbox() : DesktopTest("Openbox", KeyRoute::activate) {}
+
+    std::string id() const { return std::to_string(viewer.window); }
+
+    // The window manager's maximised state, set or cleared, until the client area follows.
+    bool maximise(bool on, const std::function<bool(const XWindowAttributes&)>& reached) {
+        return watch->change(
+            [&] {
+                return x11::wmctrl("-i -r " + id() + " -b " + (on ? "add" : "remove") +
+                                   ",maximized_vert,maximized_horz");
+            },
+            reached);
+    }
+};
+
+bool shownWithSize(const XWindowAttributes& a, int width, int height) {
+    return a.map_state == IsViewable && a.width == width && a.height == height;
+}
+
+TEST_F(UnderOpenbox, TheFirstKeyShowsTheLitRingInAClientAreaOfTheSizeAskedFor) {
+    expectFirstPicture(first());
+    EXPECT_EQ(watch->frames(), 1);
+}
+
+TEST_F(UnderOpenbox, IconifiedAndRestoredTheNextKeyDrawsThePictureAsBefore) {
+    const Image picture = first();
+    ASSERT_TRUE(watch->change([&] { return x11::xdotool("windowminimize " + id()); },
+                              [](const XWindowAttributes& a) { return a.map_state == IsUnmapped; }))
+        << "not iconified";
+    // Restored as a task bar does it: the window manager is asked to activate the window.
+    ASSERT_TRUE(watch->change([&] { return x11::xdotool("windowactivate " + id()); },
+                              [](const XWindowAttributes& a) { return shownWithSize(a, 800, 600); }))
+        << "not restored";
+    EXPECT_EQ(watch->frames(), 1) << "iconifying or restoring drew";
+    // Iconified, the client area was empty and so was the viewport; restored, both are back.
+    const Image restored = press("space");
+    EXPECT_EQ(differingPixels(picture, restored), 0) << "the picture changed after restoring";
+}
+
+TEST_F(UnderOpenbox, MaximisedTheNextKeyStretchesThePictureAndRestoredItIsAsBefore) {
+    const Image picture = first();
+    const Ray across = castRay(picture, 1, 0);
+    const Ray down = castRay(picture, 0, 1);
+    ASSERT_TRUE(maximise(true, [](const XWindowAttributes& a) {
+        return a.map_state == IsViewable && a.width > 800 && a.height > 600;
+    })) << "not maximised";
+    const Image stretched = press("space");
+    std::printf("maximised client area: %d x %d\n", stretched.width, stretched.height);
+    // The projection stays that of the first key: the picture is stretched to the new size.
+    expectRingAround(stretched, across.outer * stretched.width / 800.0,
+                     down.outer * stretched.height / 600.0, "maximised picture");
+
+    ASSERT_TRUE(maximise(false, [](const XWindowAttributes& a) { return shownWithSize(a, 800, 600); }))
+        << "not restored";
+    const Image restored = press("space");
+    EXPECT_EQ(differingPixels(picture, restored), 0) << "the picture changed after restoring";
+}
+
+TEST_F(UnderOpenbox, ClosingThroughTheWindowManagerEndsItQuietly) {
+    first();
+    // _NET_CLOSE_WINDOW asks openbox to close the window, which sends it WM_DELETE_WINDOW.
+    expectClosesQuietly(viewer, [&] { return x11::wmctrl("-i -c " + id()); },
+                        std::chrono::seconds(5));
+}
+
+}  // namespace
