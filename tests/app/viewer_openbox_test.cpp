@@ -20,7 +20,7 @@ protected:
 
     // The window manager's maximised state, set or cleared, until the client area follows.
     bool maximise(bool on, const std::function<bool(const XWindowAttributes&)>& reached) {
-        return watch->change(
+        return change(
             [&] {
                 return x11::wmctrl("-i -r " + id() + " -b " + (on ? "add" : "remove") +
                                    ",maximized_vert,maximized_horz");
@@ -29,25 +29,27 @@ protected:
     }
 };
 
-bool shownWithSize(const XWindowAttributes& a, int width, int height) {
-    return a.map_state == IsViewable && a.width == width && a.height == height;
+// The window's states on the way.
+bool iconified(const XWindowAttributes& a) { return a.map_state == IsUnmapped; }
+bool shownAsMade(const XWindowAttributes& a) {
+    return a.map_state == IsViewable && a.width == kClientWidth && a.height == kClientHeight;
+}
+bool shownLarger(const XWindowAttributes& a) {
+    return a.map_state == IsViewable && a.width > kClientWidth && a.height > kClientHeight;
 }
 
-TEST_F(UnderOpenbox, TheFirstKeyShowsTheLitRingInAClientAreaOfTheSizeAskedFor) {
+TEST_F(UnderOpenbox, TheFirstKeyShowsTheLitRingInTheFramedWindow) {
     expectFirstPicture(first());
     EXPECT_EQ(watch->frames(), 1);
 }
 
 TEST_F(UnderOpenbox, IconifiedAndRestoredTheNextKeyDrawsThePictureAsBefore) {
     const Image picture = first();
-    ASSERT_TRUE(watch->change([&] { return x11::xdotool("windowminimize " + id()); },
-                              [](const XWindowAttributes& a) { return a.map_state == IsUnmapped; }))
+    ASSERT_TRUE(change([&] { return x11::xdotool("windowminimize " + id()); }, iconified))
         << "not iconified";
     // Restored as a task bar does it: the window manager is asked to activate the window.
-    ASSERT_TRUE(watch->change([&] { return x11::xdotool("windowactivate " + id()); },
-                              [](const XWindowAttributes& a) { return shownWithSize(a, 800, 600); }))
+    ASSERT_TRUE(change([&] { return x11::xdotool("windowactivate " + id()); }, shownAsMade))
         << "not restored";
-    EXPECT_EQ(watch->frames(), 1) << "iconifying or restoring drew";
     // Iconified, the client area was empty and so was the viewport; restored, both are back.
     const Image restored = press("space");
     EXPECT_EQ(differingPixels(picture, restored), 0) << "the picture changed after restoring";
@@ -57,18 +59,16 @@ TEST_F(UnderOpenbox, MaximisedTheNextKeyStretchesThePictureAndRestoredItIsAsBefo
     const Image picture = first();
     const Ray across = castRay(picture, 1, 0);
     const Ray down = castRay(picture, 0, 1);
-    ASSERT_TRUE(maximise(true, [](const XWindowAttributes& a) {
-        return a.map_state == IsViewable && a.width > 800 && a.height > 600;
-    })) << "not maximised";
-    const Image stretched = press("space");
+    ASSERT_TRUE(maximise(true, shownLarger)) << "not maximised";
+    const Image stretched = pressAfterResize();
     std::printf("maximised client area: %d x %d\n", stretched.width, stretched.height);
     // The projection stays that of the first key: the picture is stretched to the new size.
-    expectRingAround(stretched, across.outer * stretched.width / 800.0,
-                     down.outer * stretched.height / 600.0, "maximised picture");
+    expectRingAround(stretched, across.outer * static_cast<double>(stretched.width) / picture.width,
+                     down.outer * static_cast<double>(stretched.height) / picture.height,
+                     "maximised picture");
 
-    ASSERT_TRUE(maximise(false, [](const XWindowAttributes& a) { return shownWithSize(a, 800, 600); }))
-        << "not restored";
-    const Image restored = press("space");
+    ASSERT_TRUE(maximise(false, shownAsMade)) << "not restored";
+    const Image restored = pressAfterResize();
     EXPECT_EQ(differingPixels(picture, restored), 0) << "the picture changed after restoring";
 }
 

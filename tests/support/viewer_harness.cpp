@@ -166,7 +166,8 @@ bool FrameWatch::waitEvents(const std::function<bool()>& done) {
 }
 
 bool FrameWatch::change(const std::function<bool()>& action,
-                        const std::function<bool(const XWindowAttributes&)>& reached) {
+                        const std::function<bool(const XWindowAttributes&)>& reached,
+                        const std::function<bool()>& settled) {
     const int before = frames();
     if (!action()) return false;
     const auto end = Clock::now() + kPatience;
@@ -178,8 +179,8 @@ bool FrameWatch::change(const std::function<bool()>& action,
         if (Clock::now() >= end) return false;
         std::this_thread::sleep_for(milliseconds(10));
     }
-    if (!syncWindowManager()) return false;
-    // The change's repaints came before the fence's answer.
+    if (!syncWindowManager() || !settled()) return false;
+    // The change's repaints came before the fence's answer, and before the settled state.
     frames();
     count = before;
     return true;
@@ -459,6 +460,16 @@ Image ViewerTest::press(const std::string& names, int frames) {
     return screenshot(viewer.window);
 }
 
+bool ViewerTest::change(const std::function<bool()>& action,
+                        const std::function<bool(const XWindowAttributes&)>& reached) {
+    return watch->change(action, reached, [&] { return viewer.waitIdle(); });
+}
+
+Image ViewerTest::pressAfterResize() {
+    const Image picture = press("space");
+    return underWine() ? press("space") : picture;
+}
+
 void DesktopTest::SetUp() {
     ASSERT_EQ(x11::windowManager(), manager) << "not the window manager this test is for";
     ViewerTest::SetUp();
@@ -466,10 +477,10 @@ void DesktopTest::SetUp() {
 }
 
 void DesktopTest::expectFirstPicture(const Image& picture) {
-    ASSERT_EQ(picture.width, 800);
-    ASSERT_EQ(picture.height, 600);
-    expectRingAround(picture, expectedRadius(kEnd, 600), expectedRadius(kEnd, 600),
-                     "first picture");
+    ASSERT_EQ(picture.width, kClientWidth);
+    ASSERT_EQ(picture.height, kClientHeight);
+    expectRingAround(picture, expectedRadius(kEnd, kClientHeight),
+                     expectedRadius(kEnd, kClientHeight), "first picture");
 }
 
 }  // namespace viewer

@@ -30,6 +30,11 @@ constexpr std::chrono::seconds kPatience{30};
 
 constexpr bool underWine() { return ISOVIEW_VIEWER_UNDER_WINE != 0; }
 
+// The client area of the viewer's 800 x 600 window. Under Wine that is the outer size, and the
+// client area is what Wine leaves inside, with a window manager or without one.
+constexpr int kClientWidth = underWine() ? 792 : 800;
+constexpr int kClientHeight = underWine() ? 573 : 600;
+
 struct Rgb {
     int r, g, b;
     bool operator==(const Rgb& o) const { return r == o.r && g == o.g && b == o.b; }
@@ -78,11 +83,12 @@ public:
     // Runs action, a change of the window's state or size that someone makes (this test, or
     // a window manager asked by it), and waits until it is over: the window's attributes show
     // the change reached, a shown window is no longer hidden in part (as by a window manager's
-    // animation), and the window manager has done all it was asked before. The server's own
-    // repaints on the way are not counted as frames. False when the action failed or the
+    // animation), the window manager has done all it was asked before, and settled() holds.
+    // The repaints on the way are not counted as frames. False when the action failed or the
     // patience ran out.
     bool change(const std::function<bool()>& action,
-                const std::function<bool(const XWindowAttributes&)>& reached);
+                const std::function<bool(const XWindowAttributes&)>& reached,
+                const std::function<bool()>& settled = [] { return true; });
     // Resizes the window from this connection, as change() does.
     bool resize(int width, int height);
 
@@ -194,6 +200,14 @@ protected:
     Image press(const std::string& names, int frames = 1);
     // The first picture, after a key outside the table.
     Image first() { return press("space"); }
+    // FrameWatch::change, settled once the viewer is idle again: under Wine the window's
+    // default processing paints a restored or resized window itself, and that is no frame.
+    bool change(const std::function<bool()>& action,
+                const std::function<bool(const XWindowAttributes&)>& reached);
+    // The picture after a key outside the table that follows a change of the client area's
+    // size. Wine draws through Mesa's GLX, and its first frame after a resize may still have
+    // the old size, which Windows' has not: under Wine it is the redraw's picture.
+    Image pressAfterResize();
 
     Viewer viewer;
     std::unique_ptr<FrameWatch> watch;
@@ -207,7 +221,7 @@ protected:
         viewer.keyRoute = route;
     }
     void SetUp() override;
-    // The lit ring in the client area of the 800 x 600 pixels asked for: the frame is outside.
+    // The lit ring in the client area of the viewer's window: the frame is outside it.
     static void expectFirstPicture(const Image& picture);
 
     const std::string manager;
