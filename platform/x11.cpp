@@ -3,6 +3,8 @@
 // relies on, destroying a window that is asked to close, is done here.
 #include "platform/platform.h"
 
+#include "platform/glx_choice.h"
+
 #include <GL/glx.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -38,7 +40,8 @@ struct Window {
     ::Window xid = 0;  // 0 once the window is destroyed
     const WindowClass* windowClass = nullptr;
     DeviceContext dc{this};
-    GLXFBConfig config = nullptr;  // null when the display offers no suitable GL config
+    GLXFBConfig config = nullptr;  // null when the display offers no GL config for a window
+    platform::glx::Config described;  // what GLX reports of config
     int width = 0;
     int height = 0;
     bool shown = false;
@@ -145,52 +148,65 @@ std::intptr_t packed(int low, int high) {
 
 std::intptr_t clientSize(const Record& window) { return packed(window.width, window.height); }
 
-// Double-buffered RGBA with 8 bits a channel in a 32-bit buffer and a 32-bit depth buffer, on a
-// visual of the screen's own depth (a compositor would blend a 32-bit ARGB visual).
-GLXFBConfig chooseConfig(Display* display, int screen, XVisualInfo& visual) {
+// X fixes a window's visual when it makes the window, before the window code asks for a pixel
+// format: each window is made for the request that code makes, and keeps the config it gets.
+constexpr platform::PixelFormat windowRequest{
+    platform::pixel::supportOpenGL | platform::pixel::doubleBuffer, platform::pixel::typeRGBA, 32,
+    0, 32, 0};
+
+int configAttribute(Display* display, GLXFBConfig config, int attribute) {
+    int value = 0;
+    if (glXGetFBConfigAttrib(display, config, attribute, &value) != Success) return 0;
+    return value;
+}
+
+platform::glx::Config describe(Display* display, GLXFBConfig config, const XVisualInfo* visual) {
+    platform::glx::Config c;
+    c.window = visual != nullptr &&
+               (configAttribute(display, config, GLX_DRAWABLE_TYPE) & GLX_WINDOW_BIT) != 0;
+    c.rgba = (configAttribute(display, config, GLX_RENDER_TYPE) & GLX_RGBA_BIT) != 0;
+    c.doubleBuffer = configAttribute(display, config, GLX_DOUBLEBUFFER) != 0;
+    c.visualDepth = visual != nullptr ? visual->depth : 0;
+    c.trueColor = visual != nullptr && visual->c_class == TrueColor;
+    c.colorBits = configAttribute(display, config, GLX_BUFFER_SIZE);
+    c.depthBits = configAttribute(display, config, GLX_DEPTH_SIZE);
+    c.stencilBits = configAttribute(display, config, GLX_STENCIL_SIZE);
+    c.samples = configAttribute(display, config, GLX_SAMPLES);
+    const int caveat = configAttribute(display, config, GLX_CONFIG_CAVEAT);
+    c.caveat = caveat != 0 && caveat != GLX_NONE;
+    return c;
+}
+
+// The config a window is made with, of all the display offers, and its visual; null without
+// GLX 1.3 or without any double-buffered RGBA window config.
+GLXFBConfig chooseConfig(Display* display, int screen, XVisualInfo& visual,
+                         platform::glx::Config& described) {
     int errorBase = 0;
     int eventBase = 0;
     int major = 0;
     int minor = 0;
     if (!glXQueryExtension(display, &errorBase, &eventBase)) return nullptr;
     if (!glXQueryVersion(display, &major, &minor) || (major == 1 && minor < 3)) return nullptr;
-    const int attributes[] = {GLX_X_RENDERABLE, True, GLX_DRAWABLE_TYPE, GLX_WINDOW_BIT,
-                              GLX_RENDER_TYPE, GLX_RGBA_BIT, GLX_DOUBLEBUFFER, True,
-                              GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8,
-                              GLX_BUFFER_SIZE, 32, GLX_DEPTH_SIZE, 32, None};
     int count = 0;
-    GLXFBConfig* configs = glXChooseFBConfig(display, screen, attributes, &count);
+    GLXFBConfig* configs = glXGetFBConfigs(display, screen, &count);
     if (configs == nullptr) return nullptr;
-    GLXFBConfig chosen = nullptr;
-    for (int i = 0; i < count && chosen == nullptr; ++i) {
+    std::vector<platform::glx::Config> list;
+    std::vector<XVisualInfo> visuals;
+    for (int i = 0; i < count; ++i) {
         XVisualInfo* info = glXGetVisualFromFBConfig(display, configs[i]);
-        if (info == nullptr) continue;
-        if (info->depth == DefaultDepth(display, screen)) {
-            chosen = configs[i];
-            visual = *info;
-        }
-        XFree(info);
+        list.push_back(describe(display, configs[i], info));
+        visuals.push_back(info != nullptr ? *info : XVisualInfo{});
+        if (info != nullptr) XFree(info);
+    }
+    const int chosen = platform::glx::choose(list, windowRequest, DefaultDepth(display, screen));
+    // The configs themselves stay the display's; only the list is the caller's to free.
+    const GLXFBConfig config = chosen >= 0 ? configs[chosen] : nullptr;
+    if (chosen >= 0) {
+        visual = visuals[static_cast<std::size_t>(chosen)];
+        described = list[static_cast<std::size_t>(chosen)];
     }
     XFree(configs);
-    return chosen;
-}
-
-int configAttribute(GLXFBConfig config, int attribute) {
-    int value = 0;
-    if (glXGetFBConfigAttrib(state().display, config, attribute, &value) != Success) return 0;
-    return value;
-}
-
-// A request fits the config when it asks for nothing the config lacks.
-bool fits(GLXFBConfig config, const platform::PixelFormat& format) {
-    const std::uint32_t required = platform::pixel::supportOpenGL | platform::pixel::doubleBuffer;
-    const std::uint32_t offered = required | platform::pixel::drawToWindow;
-    return (format.flags & required) == required && (format.flags & ~offered) == 0 &&
-           format.pixelType == platform::pixel::typeRGBA &&
-           format.colorBits <= configAttribute(config, GLX_BUFFER_SIZE) &&
-           format.alphaBits <= configAttribute(config, GLX_ALPHA_SIZE) &&
-           format.depthBits <= configAttribute(config, GLX_DEPTH_SIZE) &&
-           format.stencilBits <= configAttribute(config, GLX_STENCIL_SIZE);
+    return config;
 }
 
 // An 8-bit channel value scaled into the bits of a true-colour visual's mask.
@@ -388,7 +404,7 @@ WindowHandle createWindow(const char* className, const char* title, int width, i
     const int screen = DefaultScreen(display);
     const ::Window root = RootWindow(display, screen);
     XVisualInfo info{};
-    window->config = chooseConfig(display, screen, info);
+    window->config = chooseConfig(display, screen, info, window->described);
     Visual* visual = window->config != nullptr ? info.visual : DefaultVisual(display, screen);
     const int depth = window->config != nullptr ? info.depth : DefaultDepth(display, screen);
 
@@ -519,16 +535,23 @@ void postQuitMessage(int exitCode) {
     state().quitCode = exitCode;
 }
 
+// A window has the one pixel format it was made with: the answer to every request that a
+// window config of its buffering can answer at all, however many bits it asks for, as
+// ChoosePixelFormat answers with the nearest format it has.
 int choosePixelFormat(DeviceContextHandle dc, const PixelFormat& format) {
     const DeviceContext* context = liveDeviceContext(dc);
     if (context == nullptr || context->window->config == nullptr) return 0;
-    return fits(context->window->config, format) ? pixelFormatIndex : 0;
+    const Window& window = *context->window;
+    return glx::choose({window.described}, format, window.described.visualDepth) == 0
+               ? pixelFormatIndex
+               : 0;
 }
 
-// As on Windows, a window's pixel format is set once; setting the same one again succeeds.
-bool setPixelFormat(DeviceContextHandle dc, int index, const PixelFormat& format) {
+// As on Windows, a window's pixel format is set once, setting the same one again succeeds, and
+// the descriptor only records the request: it does not decide.
+bool setPixelFormat(DeviceContextHandle dc, int index, const PixelFormat&) {
     DeviceContext* context = liveDeviceContext(dc);
-    if (context == nullptr || index != pixelFormatIndex || choosePixelFormat(dc, format) != index) {
+    if (context == nullptr || context->window->config == nullptr || index != pixelFormatIndex) {
         return false;
     }
     if (context->pixelFormat != 0 && context->pixelFormat != index) return false;

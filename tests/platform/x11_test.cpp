@@ -335,7 +335,9 @@ TEST(X11Queue, TheQuitMessageComesBeforeWindowEvents) {
     pumpUntil([&] { return received({window.handle, msg::keyDown, 0x41, 1}); });
 }
 
-TEST(X11PixelFormat, ARequestSucceedsWhenItFitsTheWindowsConfig) {
+// A window has the one pixel format it was made with: the nearest to every request that GLX
+// can serve at all, as ChoosePixelFormat answers with the nearest format it has.
+TEST(X11PixelFormat, EveryRequestGLXCanServeGetsTheWindowsFormat) {
     struct Case {
         const char* what;
         std::uint32_t flags;
@@ -350,13 +352,13 @@ TEST(X11PixelFormat, ARequestSucceedsWhenItFitsTheWindowsConfig) {
         {"the window code's request", gl | db, 0, 32, 0, 32, 0, 1},
         {"also drawing to a window", gl | db | window, 0, 32, 0, 32, 0, 1},
         {"fewer bits", gl | db, 0, 24, 8, 16, 0, 1},
+        {"more colour bits than any config has", gl | db, 0, 48, 0, 32, 0, 1},
+        {"more depth bits than any config has", gl | db, 0, 32, 0, 48, 0, 1},
+        {"a stencil buffer", gl | db, 0, 32, 0, 32, 8, 1},
         {"single buffered", gl, 0, 32, 0, 32, 0, 0},
         {"no OpenGL", db, 0, 32, 0, 32, 0, 0},
         {"stereo", gl | db | 0x02, 0, 32, 0, 32, 0, 0},
         {"colour index", gl | db, 1, 32, 0, 32, 0, 0},
-        {"more colour bits", gl | db, 0, 48, 0, 32, 0, 0},
-        {"more depth bits", gl | db, 0, 32, 0, 48, 0, 0},
-        {"a stencil buffer", gl | db, 0, 32, 0, 32, 8, 0},
     };
     const platform::DeviceContextHandle dc = platform::deviceContext(makeWindow("pixel formats"));
     for (const Case& c : cases) {
@@ -368,7 +370,10 @@ TEST(X11PixelFormat, ARequestSucceedsWhenItFitsTheWindowsConfig) {
         format.depthBits = c.depth;
         format.stencilBits = c.stencil;
         EXPECT_EQ(platform::choosePixelFormat(dc, format), c.index) << c.what;
-        EXPECT_EQ(platform::setPixelFormat(dc, 1, format), c.index == 1) << c.what;
+        // As SetPixelFormat, it takes the window's format whatever the descriptor asks for.
+        EXPECT_TRUE(platform::setPixelFormat(dc, 1, format)) << c.what;
+        EXPECT_FALSE(platform::setPixelFormat(dc, 0, format)) << c.what;
+        EXPECT_FALSE(platform::setPixelFormat(dc, 2, format)) << c.what;
     }
     EXPECT_EQ(platform::choosePixelFormat(nullptr, windowCodeFormat()), 0);
 }
@@ -397,6 +402,21 @@ TEST(X11PixelFormat, AContextRendersIntoItsWindowAndSwaps) {
     glGetBooleanv(GL_DOUBLEBUFFER, &doubleBuffered);
     EXPECT_EQ(depthBits, 32);
     EXPECT_EQ(doubleBuffered, GL_TRUE);
+
+    // The window was made with the visual of the config its context renders with.
+    Display* display = glXGetCurrentDisplay();
+    int configId = 0;
+    ASSERT_EQ(glXQueryContext(display, glXGetCurrentContext(), GLX_FBCONFIG_ID, &configId), Success);
+    const int byId[] = {GLX_FBCONFIG_ID, configId, None};
+    int count = 0;
+    GLXFBConfig* configs = glXChooseFBConfig(display, DefaultScreen(display), byId, &count);
+    ASSERT_EQ(count, 1);
+    int visualId = 0;
+    EXPECT_EQ(glXGetFBConfigAttrib(display, configs[0], GLX_VISUAL_ID, &visualId), Success);
+    XFree(configs);
+    XWindowAttributes attributes;
+    ASSERT_NE(XGetWindowAttributes(display, window.id, &attributes), 0);
+    EXPECT_EQ(XVisualIDFromVisual(attributes.visual), static_cast<VisualID>(visualId));
 
     glClearColor(0.3f, 0.4f, 0.9f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
