@@ -8,6 +8,7 @@
 // Before Xlib, whose macros (None, Bool, ...) would break its headers.
 #include <gtest/gtest.h>
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xdamage.h>
 #include <fcntl.h>
@@ -25,6 +26,7 @@
 #include <fstream>
 #include <memory>
 #include <iterator>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -199,12 +201,17 @@ std::vector<std::string> viewerCommand() {
 
 constexpr bool underWine() { return ISOVIEW_VIEWER_UNDER_WINE != 0; }
 
+// Windows need a Wine session whose desktop lives on the display they are shown on; ending the
+// session lets the next Wine program start one on its own display.
+void endWineSession() {
 #ifdef ISOVIEW_WINE_PREFIX
-// Windows need a Wine session whose desktop lives on this test's display: end a session that an
-// earlier test without any display may have left behind (this test runs alone).
-const int endedSession = std::system("WINEPREFIX=" ISOVIEW_WINE_PREFIX
-                                     " sh -c 'wineserver -k && wineserver -w' 2>/dev/null");
+    std::system("WINEPREFIX=" ISOVIEW_WINE_PREFIX " sh -c 'wineserver -k && wineserver -w' 2>/dev/null");
 #endif
+}
+
+// End a session that an earlier test without any display may have left behind (this test runs
+// alone).
+const bool endedSession = (endWineSession(), true);
 
 std::string slurp(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -617,6 +624,261 @@ TEST(ViewerWithoutDisplay, WritesTheErrorLinesAndEndsWithStatusOne) {
     const std::string end = underWine() ? "\r\n" : "\n";
     EXPECT_EQ(viewer.errors(), "Error in initing Drovik :: Pellum window!" + end);
     EXPECT_EQ(viewer.output(), "");
+}
+
+// Keys beyond the main block, and desktops other than a bare 24-bit Xvfb with Mesa's configs.
+
+// Environment variables set while the object lives, for the viewer and every tool a test starts
+// meanwhile; the old values come back afterwards.
+class ScopedEnvironment {
+public:
+    explicit ScopedEnvironment(const std::vector<std::pair<std::string, std::string>>& settings) {
+        for (const auto& [name, value] : settings) {
+            const char* old = std::getenv(name.c_str());
+            saved.push_back({name, old != nullptr, old != nullptr ? old : ""});
+            setenv(name.c_str(), value.c_str(), 1);
+        }
+    }
+    ~ScopedEnvironment() {
+        for (auto s = saved.rbegin(); s != saved.rend(); ++s) {
+            if (s->had) {
+                setenv(s->name.c_str(), s->value.c_str(), 1);
+            } else {
+                unsetenv(s->name.c_str());
+            }
+        }
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    struct Saved {
+        std::string name;
+        bool had;
+        std::string value;
+    };
+    std::vector<Saved> saved;
+};
+
+// A private Xvfb from with-xvfb.sh with its options, the test's display while the object lives.
+// Under Wine the session is ended before and after, so that the viewer gets a session on this
+// server and the tests after it one on theirs.
+class PrivateServer {
+public:
+    explicit PrivateServer(const std::vector<std::string>& options) {
+        endWineSession();
+        int out[2];
+        int in[2];
+        if (pipe2(out, O_CLOEXEC) != 0) return;
+        if (pipe2(in, O_CLOEXEC) != 0) {
+            close(out[0]);
+            close(out[1]);
+            return;
+        }
+        // The script's command names the display, then holds it until its input closes.
+        std::vector<std::string> words = {"bash", ISOVIEW_WITH_XVFB_SH};
+        words.insert(words.end(), options.begin(), options.end());
+        words.insert(words.end(), {"sh", "-c", "echo \"$DISPLAY\"; exec cat >/dev/null"});
+        std::vector<char*> argv;
+        for (std::string& word : words) argv.push_back(word.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = 0;
+        posix_spawn_file_actions_destroy(&actions);
+        close(in[0]);
+        close(out[1]);
+        input = in[1];
+        char c = 0;
+        while (pid != 0 && read(out[0], &c, 1) == 1 && c != '\n') display += c;
+        close(out[0]);
+        if (!display.empty()) environment = std::make_unique<ScopedEnvironment>(
+            std::vector<std::pair<std::string, std::string>>{{"DISPLAY", display}});
+    }
+    ~PrivateServer() {
+        environment.reset();
+        endWineSession();
+        if (input >= 0) close(input);
+        if (pid != 0) waitpid(pid, nullptr, 0);
+    }
+    PrivateServer(const PrivateServer&) = delete;
+    PrivateServer& operator=(const PrivateServer&) = delete;
+
+    bool started() const { return !display.empty(); }
+
+private:
+    pid_t pid = 0;
+    int input = -1;
+    std::string display;
+    std::unique_ptr<ScopedEnvironment> environment;
+};
+
+// The GLX shim preloaded for the viewer (and the tools beside it, which make no GLX calls).
+std::vector<std::pair<std::string, std::string>> glxShim(const char* mode) {
+    return {{"LD_PRELOAD", ISOVIEW_GLX_SHIM}, {"ISOVIEW_GLX_SHIM", mode}};
+}
+
+// Wine looks its GLX functions up in the library it loaded itself, past any preloaded one.
+constexpr char kNoShimUnderWine[] = "a preloaded GLX shim does not reach Wine's GLX";
+
+// One run of the viewer, started and watched as a ViewerTest's, for tests that need several runs
+// in turn or runs on a display of their own. It is ready unless HasFatalFailure().
+class ViewerRun : public ViewerTest {
+public:
+    ViewerRun() { SetUp(); }
+    void TestBody() override {}
+    using ViewerTest::first;
+    using ViewerTest::press;
+    using ViewerTest::viewer;
+};
+
+// The server's NumLock: Mod2 among its locked modifiers, as Xvfb's keymap has it.
+bool numLockOn() {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return false;
+    XkbStateRec state{};
+    const bool on = XkbGetState(display, XkbUseCoreKbd, &state) == Success &&
+                    (state.locked_mods & Mod2Mask) != 0;
+    XCloseDisplay(display);
+    return on;
+}
+
+// The pictures after each of the keys, one frame each, in a new run of the viewer.
+std::vector<Image> picturesAfter(const std::string& keys) {
+    std::vector<Image> pictures;
+    ViewerRun run;
+    if (::testing::Test::HasFatalFailure()) return pictures;
+    std::istringstream names(keys);
+    for (std::string key; names >> key;) pictures.push_back(run.press(key));
+    return pictures;
+}
+
+// Each run must show, key for key, the pictures of its main-block run: the keypad with NumLock
+// off turns as the arrows, Home and End do; with NumLock on its keys are digits and turn
+// nothing, as Menu, the Windows keys and another layout's letter do; any of them first builds
+// the scene, and later each draws again.
+TEST(ViewerKeys, KeypadMenuAndOtherLayoutKeysShowWhatTheMainBlockKeysShow) {
+    struct Case {
+        const char* keys;
+        const char* mainBlock;
+        bool underWine;
+    };
+    // Wine gives keys the codes of the keymap it found at its start: a letter that xdotool binds
+    // to a spare key for the moment of its press has none there, and Wine drops it.
+    const Case cases[] = {
+        {"KP_Up KP_Left KP_Home KP_End KP_Right KP_Down Menu KP_Prior",
+         "Up Left Home End Right Down space Prior", true},
+        {"Num_Lock KP_Up KP_Home Num_Lock KP_Up", "space space space space Up", true},
+        {"Menu Super_L KP_Add KP_Begin KP_Up", "space space space space Up", true},
+        {"Cyrillic_a Greek_alpha Hyper_L KP_Multiply KP_Up", "space space space space Up", false},
+    };
+    ASSERT_FALSE(numLockOn()) << "the server starts with NumLock on";
+    std::map<std::string, std::vector<Image>> mainBlock;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        if (underWine() && !c.underWine) {
+            std::printf("%s: skipped under Wine\n", c.keys);
+            continue;
+        }
+        if (mainBlock.count(c.mainBlock) == 0) mainBlock[c.mainBlock] = picturesAfter(c.mainBlock);
+        const std::vector<Image>& expected = mainBlock[c.mainBlock];
+        const std::vector<Image> pictures = picturesAfter(c.keys);
+        if (numLockOn()) {
+            ADD_FAILURE() << "NumLock left on";
+            EXPECT_TRUE(x11::xdotool("key Num_Lock"));
+        }
+        ASSERT_EQ(pictures.size(), expected.size());
+        std::istringstream names(c.keys);
+        std::string key;
+        for (std::size_t i = 0; i < pictures.size() && names >> key; ++i) {
+            ASSERT_GT(pictures[i].width, 0) << "no picture after " << key;
+            EXPECT_EQ(differingPixels(pictures[i], expected[i]), 0) << "after " << key;
+        }
+    }
+}
+
+TEST(ViewerOnOtherDesktops, WithAHardwareDriversConfigsTheFirstKeyShowsTheLitRing) {
+    if (underWine()) GTEST_SKIP() << kNoShimUnderWine;
+    const ScopedEnvironment shim(glxShim("depth24"));
+    ViewerRun run;
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    const Image picture = run.first();
+    expectRingAround(picture, expectedRadius(kEnd, picture.height),
+                     expectedRadius(kEnd, picture.height), "first picture, no 32-bit depth");
+    EXPECT_GT(differingPixels(picture, run.press("Up")), 0) << "Up did not turn";
+}
+
+// A 5-6-5 screen quantises every colour: the clear colour is read from a corner, and the
+// pictures are compared with others of the same screen.
+TEST(ViewerOnOtherDesktops, OnA16BitScreenTheFirstKeyShowsTheLitRing) {
+    const PrivateServer server({"--depth", "16"});
+    ASSERT_TRUE(server.started()) << "no 16-bit Xvfb";
+    ViewerRun run;
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    const Image picture = run.first();
+    ASSERT_GT(picture.width, 0) << "no screenshot";
+    const Rgb clear = picture.at(0, 0);
+    EXPECT_LE(std::abs(clear.r - kBackground.r), 4) << clear;
+    EXPECT_LE(std::abs(clear.g - kBackground.g), 4) << clear;
+    EXPECT_LE(std::abs(clear.b - kBackground.b), 4) << clear;
+    Image normalised = picture;
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            if (picture.at(x, y) != clear) continue;
+            const std::size_t i = 3 * (static_cast<std::size_t>(y) * picture.width + x);
+            normalised.rgb[i] = static_cast<unsigned char>(kBackground.r);
+            normalised.rgb[i + 1] = static_cast<unsigned char>(kBackground.g);
+            normalised.rgb[i + 2] = static_cast<unsigned char>(kBackground.b);
+        }
+    }
+    expectRingAround(normalised, expectedRadius(kEnd, picture.height),
+                     expectedRadius(kEnd, picture.height), "first picture on 16 bits");
+    EXPECT_EQ(differingPixels(picture, run.press("space")), 0) << "a second press changed it";
+    EXPECT_GT(differingPixels(picture, run.press("Up")), 0) << "Up did not turn";
+}
+
+// Without a context that can draw, the viewer says so in one line and ends at once.
+TEST(ViewerWithoutOpenGL, WritesTheErrorLineAndEndsWithStatusOne) {
+    struct Case {
+        const char* what;
+        const char* shim;  // the GLX shim's mode; null: a server without GLX
+    };
+    const Case cases[] = {{"no GLX", nullptr},
+                          {"no config", "no-configs"},
+                          {"no context", "no-context"},
+                          {"the context not made current", "no-current"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.shim != nullptr && underWine()) {
+            std::printf("%s: skipped, %s\n", c.what, kNoShimUnderWine);
+            continue;
+        }
+        std::unique_ptr<PrivateServer> server;
+        std::unique_ptr<ScopedEnvironment> shim;
+        if (c.shim == nullptr) {
+            server = std::make_unique<PrivateServer>(std::vector<std::string>{"--no-glx"});
+            ASSERT_TRUE(server->started()) << "no Xvfb without GLX";
+        } else {
+            shim = std::make_unique<ScopedEnvironment>(glxShim(c.shim));
+        }
+        Viewer viewer;
+        ASSERT_NE(viewer.pid, 0);
+        // Under Wine the bound includes starting Wine and a session on the new server.
+        const int status = viewer.waitExit(underWine() ? seconds(5) : seconds(1));
+        EXPECT_EQ(status, 1) << "not ended with status 1 within the bound";
+        std::printf("%s: ended after %.0f ms\n", c.what,
+                    std::chrono::duration<double, std::milli>(viewer.ended - viewer.started).count());
+        const std::string end = underWine() ? "\r\n" : "\n";
+        EXPECT_EQ(viewer.errors(), "Error in initing Drovik :: Pellum OpenGL!" + end);
+        EXPECT_EQ(viewer.output(), "");
+        // The window it had opened goes with it, before the next run looks for its own.
+        const auto bound = Clock::now() + kPatience;
+        while (!Viewer::viewerWindows().empty() && Clock::now() < bound) {
+            std::this_thread::sleep_for(milliseconds(20));
+        }
+    }
 }
 
 }  // namespace
