@@ -5,12 +5,16 @@
 #include <ostream>
 #include <vector>
 
+namespace isoview {
+
 // Offset of a cell corner from the cell's base sample; each component is 0 or 1.
 struct CornerOffset {
     int dx;
     int dy;
     int dz;
 };
+
+}  // namespace isoview
 
 class dvGrid {
 public:
@@ -25,7 +29,7 @@ public:
     float getValue(int x, int y, int z) const { return (*samples)[index(x, y, z)]; }
     float setValue(int x, int y, int z, float v) { return (*samples)[index(x, y, z)] = v; }
     float& valueRef(int x, int y, int z) { return (*samples)[index(x, y, z)]; }
-    float cornerValue(int x, int y, int z, const CornerOffset& offset) const {
+    float cornerValue(int x, int y, int z, const isoview::CornerOffset& offset) const {
         return (*samples)[index(x + offset.dx, y + offset.dy, z + offset.dz)];
     }
 

@@ -7,6 +7,10 @@
 #include <cstring>
 #include <iostream>
 
+using isoview::CornerOffset;
+using isoview::cubeCorners;
+using isoview::cubeEdges;
+
 namespace {
 
 // (L - vA) / (vB - vA) for an edge that the level crosses. The numerator is held in single

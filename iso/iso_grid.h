@@ -7,6 +7,8 @@
 #include "iso/component_cube.h"
 #include "iso/grid.h"
 
+namespace isoview {
+
 // Corners of the cell whose base sample is (x, y, z): 0..3 run around the face at z + 1,
 // 4..7 repeat the same (dx, dy) sequence on the face at z.
 inline constexpr CornerOffset cubeCorners[8] = {
@@ -26,6 +28,8 @@ inline constexpr CubeEdge cubeEdges[12] = {
     {4, 5}, {5, 6}, {6, 7}, {7, 4},
     {0, 4}, {1, 5}, {2, 6}, {3, 7},
 };
+
+}  // namespace isoview
 
 // The cut-cell records, in extraction order (z, then y, then x fastest). The list owns every
 // record; readers index it and call through the pointer: cells[k]->getEdge(e).

@@ -9,6 +9,12 @@
 #include "iso/combination.h"
 #include "platform/gl.h"
 
+using isoview::binomial;
+using isoview::combinationTable;
+using isoview::CornerOffset;
+using isoview::cubeCorners;
+using isoview::cubeEdges;
+
 namespace {
 
 // Every triangle starts in this colour; the lights add to it.

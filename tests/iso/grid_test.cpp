@@ -32,8 +32,8 @@ TEST(Grid, ValueRefAndCornerValueSeeTheSameSample) {
     dvGrid grid(2);
     grid.valueRef(2, 2, 2) = 7.0f;
     EXPECT_EQ(grid.getValue(2, 2, 2), 7.0f);
-    EXPECT_EQ(grid.cornerValue(1, 1, 1, CornerOffset{1, 1, 1}), 7.0f);
-    EXPECT_EQ(grid.cornerValue(2, 2, 2, CornerOffset{0, 0, 0}), 7.0f);
+    EXPECT_EQ(grid.cornerValue(1, 1, 1, isoview::CornerOffset{1, 1, 1}), 7.0f);
+    EXPECT_EQ(grid.cornerValue(2, 2, 2, isoview::CornerOffset{0, 0, 0}), 7.0f);
 }
 
 TEST(Grid, CopiesAreDeep) {

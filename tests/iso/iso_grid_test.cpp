@@ -11,6 +11,11 @@
 
 #include "app/field.h"
 
+using isoview::CornerOffset;
+using isoview::cubeCorners;
+using isoview::CubeEdge;
+using isoview::cubeEdges;
+
 namespace {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();

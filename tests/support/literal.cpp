@@ -23,7 +23,7 @@ void literalBuildSized(dvSurf& surf, const dvCellList& records, int n) {
     int first = 0;
     for (std::size_t k = 0; k < records.size(); ++k) {
         surf.addCellTriangles(records, n, static_cast<int>(k), first);
-        first += binomial(records[k]->crossingCount(), 3);
+        first += isoview::binomial(records[k]->crossingCount(), 3);
     }
     surf.computeNormals();
 }

@@ -10,7 +10,7 @@ int main() {
     iso.getGrid().setValue(0, 0, 0, 1.0f);
     iso.extract();
     if (iso.getCells().empty()) return 1;
-    std::cout << binomial(12, 3) << ' ' << iso.getCells().size() << ' '
+    std::cout << isoview::binomial(12, 3) << ' ' << iso.getCells().size() << ' '
               << iso.getCells()[0]->crossingCount() << '\n';
     return 0;
 }
