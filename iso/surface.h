@@ -14,7 +14,9 @@ public:
     dvSurface& operator=(const dvSurface&) = delete;
 
     dvIsoGrid& getIsoGrid() { return isoGrid; }
+    const dvIsoGrid& getIsoGrid() const { return isoGrid; }
     dvSurf& getSurf() { return surf; }
+    const dvSurf& getSurf() const { return surf; }
 
     // Copies the samples; later changes to the caller's grid do not reach the surface.
     int setGrid(const dvGrid& grid);

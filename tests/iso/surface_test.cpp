@@ -125,3 +125,10 @@ TEST(Surface, LightsAndResetGoToTheMesh) {
     EXPECT_EQ(surface.resetColors(), 1);
     EXPECT_EQ(surface.getSurf().getColors(), base);
 }
+
+TEST(Surface, ConstFormsAreTheSurfacesOwnParts) {
+    dvSurface surface;
+    const dvSurface& view = surface;
+    EXPECT_EQ(&view.getIsoGrid(), &surface.getIsoGrid());
+    EXPECT_EQ(&view.getSurf(), &surface.getSurf());
+}
