@@ -21,6 +21,10 @@ public:
     explicit dvGrid(int n = 20);
     dvGrid(const dvGrid& other);
     dvGrid& operator=(const dvGrid& other);
+    // A grid moved from stays a usable grid: a grid of 0 cells (one sample, 0.0) after a move
+    // construction, the assigned-to grid's old contents after a move assignment (a swap).
+    dvGrid(dvGrid&& other);
+    dvGrid& operator=(dvGrid&& other) noexcept;
     ~dvGrid() = default;
 
     int getN() const { return n; }

@@ -41,6 +41,10 @@ public:
     dvIsoGrid();
     dvIsoGrid(const dvIsoGrid&) = delete;
     dvIsoGrid& operator=(const dvIsoGrid&) = delete;
+    // The records move with the grid and the level; what is moved from keeps a usable grid (see
+    // dvGrid's moves), its own level and no records.
+    dvIsoGrid(dvIsoGrid&& other);
+    dvIsoGrid& operator=(dvIsoGrid&& other) noexcept;
 
     dvGrid& getGrid() { return grid; }
     const dvGrid& getGrid() const { return grid; }

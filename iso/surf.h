@@ -12,6 +12,9 @@ public:
     dvSurf() = default;
     dvSurf(const dvSurf&) = delete;
     dvSurf& operator=(const dvSurf&) = delete;
+    // What is moved from is left an empty mesh, as a new one: its three arrays stay in step.
+    dvSurf(dvSurf&& other) noexcept;
+    dvSurf& operator=(dvSurf&& other) noexcept;
 
     // One triangle per 3-element subset of each record's crossing points, in record order, with
     // the base colour and flat normals. An empty list prints "Bad Surf!" and keeps the mesh.

@@ -12,6 +12,10 @@ public:
     dvSurface() = default;
     dvSurface(const dvSurface&) = delete;
     dvSurface& operator=(const dvSurface&) = delete;
+    // Moves the grid, the records and the mesh; what is moved from is left as dvIsoGrid's and
+    // dvSurf's moves leave them, a surface to give a grid and build again.
+    dvSurface(dvSurface&&) = default;
+    dvSurface& operator=(dvSurface&&) = default;
 
     dvIsoGrid& getIsoGrid() { return isoGrid; }
     const dvIsoGrid& getIsoGrid() const { return isoGrid; }
