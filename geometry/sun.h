@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "geometry/vector.h"
+#include "vector.h"
 
 class dvSun {
 public:

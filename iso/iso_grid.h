@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "iso/component_cube.h"
-#include "iso/grid.h"
+#include "component_cube.h"
+#include "grid.h"
 
 namespace isoview {
 

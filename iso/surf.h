@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "geometry/sun.h"
-#include "iso/iso_grid.h"
+#include "../geometry/sun.h"
+#include "iso_grid.h"
 
 class dvSurf {
 public:

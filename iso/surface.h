@@ -2,10 +2,10 @@
 // triangle mesh built from them.
 #pragma once
 
-#include "geometry/sun.h"
-#include "iso/grid.h"
-#include "iso/iso_grid.h"
-#include "iso/surf.h"
+#include "../geometry/sun.h"
+#include "grid.h"
+#include "iso_grid.h"
+#include "surf.h"
 
 class dvSurface {
 public:
