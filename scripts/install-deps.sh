@@ -7,7 +7,7 @@ packages=(cmake ninja-build g++ libx11-dev libgl-dev libglu1-mesa-dev libegl-dev
           libglx-mesa0 libgl1-mesa-dri xvfb xdotool imagemagick)
 if [ "${1:-test}" = test ]; then
   packages+=(libgtest-dev libgmock-dev googletest libbenchmark-dev x11-apps libxdamage-dev
-             g++-mingw-w64-x86-64 wine64 wine)
+             g++-mingw-w64-x86-64 wine64 wine valgrind)
 fi
 
 missing=()

@@ -31,3 +31,10 @@ for build in native windows; do
   sed -n "s/^first key press to first frame/viewer ($build): first key press to first frame/p" \
     "build/$build/Testing/Temporary/LastTest.log"
 done
+
+# Not tests: the viewer's resident size over the soak, and how fast a killed X server ended it.
+for build in native windows; do
+  sed -n "s/^soak: /viewer ($build) soak: /p" "build/$build/Testing/Temporary/LastTest.log"
+done
+sed -n 's/^\(ended .* after the X server was killed.*\)/viewer (native): \1/p' \
+  build/native/Testing/Temporary/LastTest.log
