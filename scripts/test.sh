@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the native build (unit, GL, X11 and end-to-end tests), the unit
-# tests again under AddressSanitizer + UndefinedBehaviorSanitizer, and the Windows build's tests
-# under Wine. Exits non-zero on the first failure.
+# tests again under AddressSanitizer + UndefinedBehaviorSanitizer, a minute of fuzzing, and the
+# Windows build's tests under Wine. Exits non-zero on the first failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
@@ -16,6 +16,10 @@ cmake --build build/sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:abort_on_error=1 \
 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   ctest --test-dir build/sanitize --output-on-failure -j "$jobs" -L unit
+
+# The library path under libFuzzer for a minute on every core; any input that breaks one of its
+# invariants fails the run.
+scripts/fuzz.sh 60
 
 # The Windows build, its tests under Wine. DISPLAY is dropped so that each display test gets a
 # private Xvfb from tests/support/wine-run.sh rather than a window on the caller's screen.
