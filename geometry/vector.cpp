@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+using isoview::addProduct;
+
 void dvMatrix4::set(float m00, float m01, float m02, float m03, float m10, float m11, float m12,
                     float m13, float m20, float m21, float m22, float m23, float m30, float m31,
                     float m32, float m33) {
@@ -24,6 +26,8 @@ void dvMatrix4::multiplyInPlace(dvVec4& v) const {
     multiply(in, v);
 }
 
+namespace isoview {
+
 namespace {
 
 // Turns v by the matrix that rows() sets from the angle's cosine and sine, both stored as float.
@@ -39,7 +43,7 @@ int rotate(dvVec4& v, float angle, Rows rows) {
 
 }  // namespace
 
-// Row 3 and column 3 stay 0, so the fourth component never enters and always leaves as 0.
+// Row 3 and column 3 stay 0, so a finite fourth component never enters and leaves as 0.
 int rotateX(dvVec4& v, float angle) {
     return rotate(v, angle, [](dvMatrix4& m, float c, float s) {
         m.set(1, 0, 0, 0,
@@ -66,3 +70,5 @@ int rotateZ(dvVec4& v, float angle) {
               0, 0, 0, 0);
     });
 }
+
+}  // namespace isoview

@@ -3,7 +3,6 @@
 #include "tests/support/viewer_harness.h"
 #include "tests/support/x11_tools.h"
 
-#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -75,8 +74,7 @@ TEST_F(UnderOpenbox, MaximisedTheNextKeyStretchesThePictureAndRestoredItIsAsBefo
 TEST_F(UnderOpenbox, ClosingThroughTheWindowManagerEndsItQuietly) {
     first();
     // _NET_CLOSE_WINDOW asks openbox to close the window, which sends it WM_DELETE_WINDOW.
-    expectClosesQuietly(viewer, [&] { return x11::wmctrl("-i -c " + id()); },
-                        std::chrono::seconds(5));
+    expectClosesQuietly([&] { return x11::wmctrl("-i -c " + id()); });
 }
 
 }  // namespace

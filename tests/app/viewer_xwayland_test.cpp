@@ -3,7 +3,6 @@
 #include "tests/support/viewer_harness.h"
 #include "tests/support/x11_tools.h"
 
-#include <chrono>
 
 namespace {
 
@@ -26,8 +25,7 @@ TEST_F(UnderWeston, ClosingWithTheWindowManagersRequestEndsItQuietly) {
     first();
     // weston's X window manager closes a window with WM_DELETE_WINDOW from its frame's close
     // button, which no pointer can reach on a headless compositor: the test sends the same.
-    expectClosesQuietly(viewer, [&] { return x11::wmClose(viewer.window); },
-                        std::chrono::seconds(5));
+    expectClosesQuietly([&] { return x11::wmClose(viewer.window); });
 }
 
 }  // namespace

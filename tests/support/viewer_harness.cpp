@@ -34,12 +34,19 @@ std::vector<std::string> viewerCommand() {
     return {std::istream_iterator<std::string>(words), std::istream_iterator<std::string>()};
 }
 
+// Windows need a Wine session whose desktop lives on the display they are shown on; ending the
+// session lets the next Wine program start one on its own display.
+void endWineSession() {
 #ifdef ISOVIEW_WINE_PREFIX
-// Windows need a Wine session whose desktop lives on this test's display: end a session that an
-// earlier test without any display may have left behind (these tests run alone).
-const int endedSession = std::system("WINEPREFIX=" ISOVIEW_WINE_PREFIX
-                                     " sh -c 'wineserver -k && wineserver -w' 2>/dev/null");
+    const int ended = std::system("WINEPREFIX=" ISOVIEW_WINE_PREFIX
+                                  " sh -c 'wineserver -k && wineserver -w' 2>/dev/null");
+    (void)ended;  // there may have been no session
 #endif
+}
+
+// End a session that an earlier test without any display may have left behind (these tests run
+// alone).
+const bool endedSession = (endWineSession(), true);
 
 }  // namespace
 
@@ -102,7 +109,8 @@ Image screenshot(unsigned long window) {
     return image;
 }
 
-FrameWatch::FrameWatch(unsigned long window) : window(window) {
+FrameWatch::FrameWatch(unsigned long window, Clock::duration patience)
+    : window(window), patience(patience) {
     // The damage object goes with the window when the viewer ends: its destruction fails.
     XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     display = XOpenDisplay(nullptr);
@@ -155,7 +163,7 @@ bool FrameWatch::waitFor(int n) {
 }
 
 bool FrameWatch::waitEvents(const std::function<bool()>& done) {
-    const auto end = Clock::now() + kPatience;
+    const auto end = Clock::now() + patience;
     for (frames(); !done(); frames()) {
         const auto left = std::chrono::duration_cast<milliseconds>(end - Clock::now()).count();
         if (left <= 0) return false;
@@ -170,7 +178,7 @@ bool FrameWatch::change(const std::function<bool()>& action,
                         const std::function<bool()>& settled) {
     const int before = frames();
     if (!action()) return false;
-    const auto end = Clock::now() + kPatience;
+    const auto end = Clock::now() + patience;
     XWindowAttributes attributes;
     for (;;) {
         if (XGetWindowAttributes(display, window, &attributes) == 0) return false;
@@ -201,13 +209,15 @@ bool FrameWatch::syncWindowManager() {
     return waitEvents([&] { return answers >= expected; });
 }
 
-bool FrameWatch::resize(int width, int height) {
-    return change(
-        [&] {
-            return XResizeWindow(display, window, static_cast<unsigned>(width),
-                                 static_cast<unsigned>(height)) != 0;
-        },
-        [&](const XWindowAttributes& a) { return a.width == width && a.height == height; });
+void FrameWatch::resize(int width, int height) {
+    const int before = frames();
+    XResizeWindow(display, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    frames();
+    count = before;
+}
+
+void FrameWatch::movePointer(int x, int y) {
+    XWarpPointer(display, 0, window, 0, 0, 0, 0, x, y);
 }
 
 void FrameWatch::drain() {
@@ -240,11 +250,23 @@ long cpuTicks(pid_t process) {
     return ticks;
 }
 
-Viewer::Viewer(bool display, const std::vector<std::string>& environment) {
+long residentKiB(pid_t process) {
+    std::istringstream status(slurp("/proc/" + std::to_string(process) + "/status"));
+    for (std::string line; std::getline(status, line);) {
+        if (line.compare(0, 6, "VmRSS:") == 0) return std::atol(line.c_str() + 6);
+    }
+    return -1;
+}
+
+Viewer::Viewer(bool display, const std::vector<std::string>& environment,
+               const std::vector<std::string>& wrapper, Clock::duration patience)
+    : patience(patience) {
     const std::string base = "viewer-" + std::to_string(getpid()) + "-" + std::to_string(++runs);
     outPath = base + ".out";
     errPath = base + ".err";
-    std::vector<std::string> command = viewerCommand();
+    std::vector<std::string> command = wrapper;
+    const std::vector<std::string> viewer = viewerCommand();
+    command.insert(command.end(), viewer.begin(), viewer.end());
     std::vector<char*> argv;
     for (std::string& word : command) argv.push_back(word.data());
     argv.push_back(nullptr);
@@ -275,8 +297,14 @@ Viewer::Viewer(bool display, const std::vector<std::string>& environment) {
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setflags(&attributes,
+                             POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
     posix_spawnattr_setpgroup(&attributes, 0);
+    sigset_t signals;
+    sigfillset(&signals);
+    posix_spawnattr_setsigdefault(&attributes, &signals);
+    sigemptyset(&signals);
+    posix_spawnattr_setsigmask(&attributes, &signals);
     started = Clock::now();
     if (posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), envp.data()) != 0) pid = 0;
     posix_spawn_file_actions_destroy(&actions);
@@ -289,7 +317,7 @@ Viewer::~Viewer() {
         waitpid(pid, nullptr, 0);
     }
     // The next run must not find this run's window while the server takes it down.
-    const auto end = Clock::now() + kPatience;
+    const auto end = Clock::now() + patience;
     while (window != 0 && !viewerWindows().empty() && Clock::now() < end) {
         std::this_thread::sleep_for(milliseconds(20));
     }
@@ -306,7 +334,7 @@ std::vector<unsigned long> Viewer::viewerWindows() {
 }
 
 unsigned long Viewer::waitWindow() {
-    const auto end = Clock::now() + kPatience;
+    const auto end = Clock::now() + patience;
     while (Clock::now() < end && !hasExited()) {
         const std::vector<unsigned long> windows = viewerWindows();
         if (windows.size() == 1) {
@@ -333,7 +361,7 @@ pid_t Viewer::windowProcess() const {
 
 bool Viewer::waitIdle() const {
     const pid_t process = windowProcess();
-    const auto end = Clock::now() + kPatience;
+    const auto end = Clock::now() + patience;
     long previous = cpuTicks(process);
     while (Clock::now() < end) {
         std::this_thread::sleep_for(milliseconds(100));
@@ -367,6 +395,58 @@ bool Viewer::hasExited() {
         kill(-pid, SIGKILL);  // whatever the viewer's command left in its group
     }
     return exited;
+}
+
+OwnServer::OwnServer(int depth, bool glx) {
+    endWineSession();
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    const std::string fd = std::to_string(fds[1]);
+    const std::string screen = "1280x1024x" + std::to_string(depth);
+    const char* const argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
+                                glx ? "+extension" : "-extension", "GLX", "-nolisten", "tcp",
+                                "-noreset", nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, const_cast<char* const*>(argv), environ) !=
+        0) {
+        pid = 0;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    // The number comes once the server accepts clients; end of file if it failed.
+    std::string number;
+    char c = 0;
+    while (pid != 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (number.empty()) return;
+    this->number = number;
+    if (const char* display = std::getenv("DISPLAY")) saved = display;
+    setenv("DISPLAY", (":" + number).c_str(), 1);
+}
+
+OwnServer::~OwnServer() {
+    endWineSession();
+    kill();
+    if (saved) {
+        setenv("DISPLAY", saved->c_str(), 1);
+    } else {
+        unsetenv("DISPLAY");
+    }
+}
+
+void OwnServer::kill() {
+    if (pid == 0) return;
+    ::kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    pid = 0;
+    if (ready()) {
+        std::remove(("/tmp/.X" + number + "-lock").c_str());
+        std::remove(("/tmp/.X11-unix/X" + number).c_str());
+    }
 }
 
 Ray castRay(const Image& image, int dx, int dy) {
@@ -427,29 +507,18 @@ void expectRingAround(const Image& image, double radiusX, double radiusY, const 
     EXPECT_GE(shades.size(), 20u) << "the ring is not lit";
 }
 
-void expectClosesQuietly(Viewer& viewer, const std::function<bool()>& close,
-                         Clock::duration bound) {
-    ASSERT_TRUE(close()) << "the close request was not sent";
-    const auto asked = Clock::now();
-    EXPECT_EQ(viewer.waitExit(bound), 0) << "not ended with status 0 within the bound";
-    std::printf("closed after %.0f ms\n",
-                std::chrono::duration<double, std::milli>(viewer.ended - asked).count());
-    EXPECT_EQ(viewer.output(), "");
-    EXPECT_EQ(viewer.errors(), "");
-}
-
 void ViewerTest::SetUp() {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "the end-to-end tests need an X server";
     ASSERT_NE(viewer.pid, 0) << "the viewer did not start";
     ASSERT_NE(viewer.waitWindow(), 0u) << "no window; stderr: " << viewer.errors();
     // The window is mapped before its first paint: wait for the white background, and for
     // the viewer to be done with starting, whose paints are no frames of the scene.
-    const auto end = Clock::now() + kPatience;
+    const auto end = Clock::now() + viewer.patience;
     do {
         shown = screenshot(viewer.window);
     } while (!shown.all(kWhite) && Clock::now() < end);
     ASSERT_TRUE(viewer.waitIdle()) << "the viewer keeps busy before any key";
-    watch = std::make_unique<FrameWatch>(viewer.window);
+    watch = std::make_unique<FrameWatch>(viewer.window, viewer.patience);
     ASSERT_TRUE(watch->ready()) << "no DAMAGE extension";
 }
 
@@ -481,6 +550,24 @@ void DesktopTest::expectFirstPicture(const Image& picture) {
     ASSERT_EQ(picture.height, kClientHeight);
     expectRingAround(picture, expectedRadius(kEnd, kClientHeight),
                      expectedRadius(kEnd, kClientHeight), "first picture");
+}
+
+int ViewerTest::close(Clock::duration bound) {
+    return close([&] { return x11::wmClose(viewer.window); }, bound);
+}
+
+int ViewerTest::close(const std::function<bool()>& request, Clock::duration bound) {
+    if (!request()) return -1;
+    return viewer.waitExit(bound);
+}
+
+void ViewerTest::expectClosesQuietly(const std::function<bool()>& request, Clock::duration bound) {
+    const auto asked = Clock::now();
+    EXPECT_EQ(close(request, bound), 0) << "not ended with status 0 within the bound";
+    std::printf("closed after %.0f ms\n",
+                std::chrono::duration<double, std::milli>(viewer.ended - asked).count());
+    EXPECT_EQ(viewer.output(), "");
+    EXPECT_EQ(viewer.errors(), "");
 }
 
 }  // namespace viewer

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <string>
@@ -29,6 +30,11 @@ using Clock = std::chrono::steady_clock;
 constexpr std::chrono::seconds kPatience{30};
 
 constexpr bool underWine() { return ISOVIEW_VIEWER_UNDER_WINE != 0; }
+
+// How long a closed viewer may take to end: under Wine without a window manager DestroyWindow
+// alone takes about two seconds.
+constexpr Clock::duration kCloseBound = underWine() ? std::chrono::seconds(20)
+                                                    : std::chrono::seconds(5);
 
 // The client area of the viewer's 800 x 600 window. Under Wine that is the outer size, and the
 // client area is what Wine leaves inside, with a window manager or without one.
@@ -70,7 +76,7 @@ Image screenshot(unsigned long window);
 // DAMAGE reports every drawing request on the window to this connection of the test's own.
 class FrameWatch {
 public:
-    explicit FrameWatch(unsigned long window);
+    explicit FrameWatch(unsigned long window, Clock::duration patience = kPatience);
     ~FrameWatch();
     FrameWatch(const FrameWatch&) = delete;
     FrameWatch& operator=(const FrameWatch&) = delete;
@@ -80,8 +86,11 @@ public:
     int frames();
     // Waits until at least n drawings were reported; false when the patience ran out.
     bool waitFor(int n);
-    // Runs action, a change of the window's state or size that someone makes (this test, or
-    // a window manager asked by it), and waits until it is over: the window's attributes show
+    // Resizes the window from this connection: the server's own repaint of it is reported
+    // before the round trip ends, and is not counted as a frame.
+    void resize(int width, int height);
+    // Runs action, a change of the window's state or size that another client makes (a window
+    // manager asked by the test), and waits until it is over: the window's attributes show
     // the change reached, a shown window is no longer hidden in part (as by a window manager's
     // animation), the window manager has done all it was asked before, and settled() holds.
     // The repaints on the way are not counted as frames. False when the action failed or the
@@ -89,8 +98,9 @@ public:
     bool change(const std::function<bool()>& action,
                 const std::function<bool(const XWindowAttributes&)>& reached,
                 const std::function<bool()>& settled = [] { return true; });
-    // Resizes the window from this connection, as change() does.
-    bool resize(int width, int height);
+    // Moves the pointer to (x, y) in the window, as a person's mouse would: the window gets
+    // a motion event. Sent without a round trip; the next frames() waits for the server.
+    void movePointer(int x, int y);
 
 private:
     void drain();
@@ -101,6 +111,7 @@ private:
     bool syncWindowManager();
 
     unsigned long window;
+    Clock::duration patience;
     Display* display = nullptr;
     int event = 0;
     XID damage = 0;  // a Damage
@@ -114,6 +125,8 @@ private:
 std::string slurp(const std::string& path);
 // The processor time a process has used so far, in clock ticks (user and system).
 long cpuTicks(pid_t process);
+// The memory a process has resident now, in KiB; -1 when it cannot be read.
+long residentKiB(pid_t process);
 
 // How typed keys reach the viewer's window.
 enum class KeyRoute {
@@ -122,12 +135,18 @@ enum class KeyRoute {
     send,      // sent to the window: a headless compositor has no keyboard for Xwayland's XTEST
 };
 
-// One run of the viewer in a process group of its own, its output going to files.
+// One run of the viewer in a process group of its own, its output going to files. It starts
+// as from a person's shell: every signal at its default action and none blocked, whatever the
+// test runner left to its children.
 class Viewer {
 public:
     // display false: the viewer starts with DISPLAY unset. environment: NAME=VALUE entries
-    // added to (or replacing) the test's own.
-    explicit Viewer(bool display = true, const std::vector<std::string>& environment = {});
+    // added to (or replacing) the test's own. wrapper: a command that runs the viewer, such as
+    // a memory checker, with its arguments; it must keep the viewer's process id. patience:
+    // the bound of this run's waits, longer for a viewer slowed down by its wrapper.
+    explicit Viewer(bool display = true, const std::vector<std::string>& environment = {},
+                    const std::vector<std::string>& wrapper = {},
+                    Clock::duration patience = kPatience);
     ~Viewer();
     Viewer(const Viewer&) = delete;
     Viewer& operator=(const Viewer&) = delete;
@@ -154,6 +173,7 @@ public:
     unsigned long window = 0;
     Clock::time_point started;
     Clock::time_point ended;
+    const Clock::duration patience;
 
 private:
     bool hasExited();
@@ -163,6 +183,30 @@ private:
     std::string errPath;
     bool exited = false;
     int status = -1;
+};
+
+// An X server of the test's own, which it may kill: Xvfb on a free display that it picks itself
+// (-displayfd), its screen depth bits deep, with GLX or without. While it lives DISPLAY names
+// it, for the viewer and for the harness's tools. A Wine session lives on one display: under
+// Wine the session is ended as the server starts and before it ends, so that the viewer gets a
+// session on this server and the tests after it one on theirs.
+class OwnServer {
+public:
+    explicit OwnServer(int depth = 24, bool glx = true);
+    ~OwnServer();
+    OwnServer(const OwnServer&) = delete;
+    OwnServer& operator=(const OwnServer&) = delete;
+
+    bool ready() const { return !number.empty(); }
+
+    // As a crash would end it: no chance to say goodbye to its clients. What it leaves behind,
+    // its lock file and socket, goes too.
+    void kill();
+
+private:
+    pid_t pid = 0;
+    std::string number;
+    std::optional<std::string> saved;
 };
 
 // The scene along one ray from the window's centre: the hole's edge and the ring's outer edge,
@@ -186,14 +230,14 @@ extern const double kEnd;
 // Background at the corners and the centre, and a lit ring of the given outer radii around it.
 void expectRingAround(const Image& image, double radiusX, double radiusY, const char* what);
 
-// Runs close, a close request as a desktop makes it, and expects the viewer to end within bound
-// with status 0 and nothing on standard output or error.
-void expectClosesQuietly(Viewer& viewer, const std::function<bool()>& close,
-                         Clock::duration bound);
-
 // A viewer started and settled: its window shown white, the process idle, its frames watched.
 class ViewerTest : public ::testing::Test {
 protected:
+    ViewerTest() = default;
+    // The viewer run through a wrapper, with waits bounded by patience (see Viewer).
+    ViewerTest(const std::vector<std::string>& wrapper, Clock::duration patience)
+        : viewer(true, {}, wrapper, patience) {}
+
     void SetUp() override;
 
     // Presses keys and waits for one frame each; the picture after the last.
@@ -208,6 +252,15 @@ protected:
     // size. Wine draws through Mesa's GLX, and its first frame after a resize may still have
     // the old size, which Windows' has not: under Wine it is the redraw's picture.
     Image pressAfterResize();
+    // Asks the viewer to close with request, as a desktop does (by default with the
+    // WM_DELETE_WINDOW of a window manager's close button), and waits for it to end, up to
+    // bound; its exit status, or -1 when the request could not be sent or it did not end.
+    int close(Clock::duration bound = kCloseBound);
+    int close(const std::function<bool()>& request, Clock::duration bound = kCloseBound);
+    // close(request), and the viewer must end with status 0 and nothing on standard output or
+    // error; prints how long it took.
+    void expectClosesQuietly(const std::function<bool()>& request,
+                             Clock::duration bound = kCloseBound);
 
     Viewer viewer;
     std::unique_ptr<FrameWatch> watch;
