@@ -39,12 +39,12 @@ struct dvKeyTurn {
 };
 
 constexpr dvKeyTurn keyTable[] = {
-    {platform::key::end, 0.0f, -1.0f, 0.0f, rotateY, -1.0f},
-    {platform::key::home, 0.0f, 1.0f, 0.0f, rotateY, 1.0f},
-    {platform::key::left, 0.0f, 0.0f, 1.0f, rotateZ, 1.0f},
-    {platform::key::up, 1.0f, 0.0f, 0.0f, rotateX, 1.0f},
-    {platform::key::right, 0.0f, 0.0f, -1.0f, rotateZ, -1.0f},
-    {platform::key::down, -1.0f, 0.0f, 0.0f, rotateX, -1.0f},
+    {platform::key::end, 0.0f, -1.0f, 0.0f, isoview::rotateY, -1.0f},
+    {platform::key::home, 0.0f, 1.0f, 0.0f, isoview::rotateY, 1.0f},
+    {platform::key::left, 0.0f, 0.0f, 1.0f, isoview::rotateZ, 1.0f},
+    {platform::key::up, 1.0f, 0.0f, 0.0f, isoview::rotateX, 1.0f},
+    {platform::key::right, 0.0f, 0.0f, -1.0f, isoview::rotateZ, -1.0f},
+    {platform::key::down, -1.0f, 0.0f, 0.0f, isoview::rotateX, -1.0f},
 };
 
 // Handler for the key-down message; wparam is the virtual-key code. Returns 1.

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "geometry/vector.h"
+#include "vector.h"
 
 class dvSun {
 public:
@@ -20,6 +20,7 @@ public:
     virtual ~dvSun() = default;
 
     dvVec4& color() { return color_; }
+    const dvVec4& color() const { return color_; }
 
 protected:
     // colors[o + k] += color[k] * intensity for k = 0, 1, 2, then channels above 1 become 1.
@@ -41,6 +42,7 @@ public:
               const std::vector<float>& normals, float factor) const;
 
     dvVec4& position() { return position_; }
+    const dvVec4& position() const { return position_; }
 
 private:
     dvVec4 position_;
@@ -58,6 +60,7 @@ public:
               const std::vector<float>& normals, float factor) const;
 
     dvVec4& direction() { return direction_; }
+    const dvVec4& direction() const { return direction_; }
 
 private:
     dvVec4 direction_;
@@ -75,7 +78,9 @@ public:
               const std::vector<float>& normals, float factor) const;
 
     dvVec4& position() { return position_; }
+    const dvVec4& position() const { return position_; }
     dvVec4& direction() { return direction_; }
+    const dvVec4& direction() const { return direction_; }
 
 private:
     dvVec4 position_;

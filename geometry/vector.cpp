@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+using isoview::addProduct;
+
 void dvMatrix4::set(float m00, float m01, float m02, float m03, float m10, float m11, float m12,
                     float m13, float m20, float m21, float m22, float m23, float m30, float m31,
                     float m32, float m33) {
@@ -23,6 +25,8 @@ void dvMatrix4::multiplyInPlace(dvVec4& v) const {
     const dvVec4 in = v;
     multiply(in, v);
 }
+
+namespace isoview {
 
 namespace {
 
@@ -66,3 +70,5 @@ int rotateZ(dvVec4& v, float angle) {
               0, 0, 0, 0);
     });
 }
+
+}  // namespace isoview

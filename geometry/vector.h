@@ -23,14 +23,18 @@ private:
 
 // Inline: the mesh and the lights call these once or more per triangle.
 
+namespace isoview {
+
 // s + a * b with the exact product, rounded to float once.
 inline float addProduct(float s, float a, float b) {
     return static_cast<float>(static_cast<double>(s) + static_cast<double>(a) * b);
 }
 
+}  // namespace isoview
+
 inline float dvVec3::normalize() {
     float s = 0.0f;
-    for (int i = 0; i < 3; ++i) s = addProduct(s, c[i], c[i]);
+    for (int i = 0; i < 3; ++i) s = isoview::addProduct(s, c[i], c[i]);
     const float length = static_cast<float>(std::sqrt(static_cast<double>(s)));
     // A NaN length fails the comparison too and leaves the vector as it was.
     if (length > 0.00001f) {
@@ -41,7 +45,7 @@ inline float dvVec3::normalize() {
 
 inline float dvVec3::dot(const dvVec3& other) const {
     float s = 0.0f;
-    for (int i = 0; i < 3; ++i) s = addProduct(s, c[i], other.c[i]);
+    for (int i = 0; i < 3; ++i) s = isoview::addProduct(s, c[i], other.c[i]);
     return s;
 }
 
@@ -86,8 +90,12 @@ private:
     float m[16];
 };
 
+namespace isoview {
+
 // Right-handed rotations of v in place by angle radians, as glRotatef turns about the same axis.
 // Component 3 of the result is always 0. Each returns 1.
 int rotateX(dvVec4& v, float angle);
 int rotateY(dvVec4& v, float angle);
 int rotateZ(dvVec4& v, float angle);
+
+}  // namespace isoview

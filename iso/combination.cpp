@@ -1,5 +1,7 @@
 #include "iso/combination.h"
 
+namespace isoview {
+
 int factorialRatio(int a, int b) {
     int product = 1;
     for (; a > b; --a) product *= a;
@@ -47,3 +49,5 @@ bool isNewRow(const std::vector<bool>& table, int written, const std::vector<boo
     }
     return true;
 }
+
+}  // namespace isoview

@@ -3,6 +3,8 @@
 
 #include <vector>
 
+namespace isoview {
+
 // a * (a - 1) * ... * (b + 1), that is a!/b!; 1 when a <= b. Exact while the product fits in
 // 32 bits, which holds for every a <= 12.
 int factorialRatio(int a, int b);
@@ -18,3 +20,5 @@ std::vector<bool> combinationTable(int a, int b);
 // table; both tables have a columns.
 bool isNewRow(const std::vector<bool>& table, int written, const std::vector<bool>& previous, int i,
               int a, int j);
+
+}  // namespace isoview

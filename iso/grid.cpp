@@ -1,5 +1,7 @@
 #include "iso/grid.h"
 
+#include <utility>
+
 dvGrid::dvGrid(int n) : n(n), samples(std::make_unique<std::vector<float>>(sampleCount(), 0.0f)) {}
 
 dvGrid::dvGrid(const dvGrid& other)
@@ -8,6 +10,15 @@ dvGrid::dvGrid(const dvGrid& other)
 dvGrid& dvGrid::operator=(const dvGrid& other) {
     n = other.n;
     *samples = *other.samples;  // reuses this grid's array object
+    return *this;
+}
+
+// The source gets the fresh 0-cell grid: every grid always owns a sample array.
+dvGrid::dvGrid(dvGrid&& other) : dvGrid(0) { *this = std::move(other); }
+
+dvGrid& dvGrid::operator=(dvGrid&& other) noexcept {
+    std::swap(n, other.n);
+    std::swap(samples, other.samples);
     return *this;
 }
 

@@ -5,6 +5,8 @@
 #include <ostream>
 #include <vector>
 
+namespace isoview {
+
 // Offset of a cell corner from the cell's base sample; each component is 0 or 1.
 struct CornerOffset {
     int dx;
@@ -12,11 +14,17 @@ struct CornerOffset {
     int dz;
 };
 
+}  // namespace isoview
+
 class dvGrid {
 public:
     explicit dvGrid(int n = 20);
     dvGrid(const dvGrid& other);
     dvGrid& operator=(const dvGrid& other);
+    // A grid moved from stays a usable grid: a grid of 0 cells (one sample, 0.0) after a move
+    // construction, the assigned-to grid's old contents after a move assignment (a swap).
+    dvGrid(dvGrid&& other);
+    dvGrid& operator=(dvGrid&& other) noexcept;
     ~dvGrid() = default;
 
     int getN() const { return n; }
@@ -25,7 +33,7 @@ public:
     float getValue(int x, int y, int z) const { return (*samples)[index(x, y, z)]; }
     float setValue(int x, int y, int z, float v) { return (*samples)[index(x, y, z)] = v; }
     float& valueRef(int x, int y, int z) { return (*samples)[index(x, y, z)]; }
-    float cornerValue(int x, int y, int z, const CornerOffset& offset) const {
+    float cornerValue(int x, int y, int z, const isoview::CornerOffset& offset) const {
         return (*samples)[index(x + offset.dx, y + offset.dy, z + offset.dz)];
     }
 

@@ -6,6 +6,11 @@
 #include <cstdint>
 #include <cstring>
 #include <iostream>
+#include <utility>
+
+using isoview::CornerOffset;
+using isoview::cubeCorners;
+using isoview::cubeEdges;
 
 namespace {
 
@@ -73,6 +78,16 @@ bool cutCellEdges(const std::uint8_t* cls, const std::ptrdiff_t classAt[8], cons
 dvIsoGrid::dvIsoGrid(int n, float level) : grid(n), level(level) {}
 
 dvIsoGrid::dvIsoGrid() : dvIsoGrid(20, 1.0f) {}
+
+dvIsoGrid::dvIsoGrid(dvIsoGrid&& other)
+    : grid(std::move(other.grid)), cells(std::exchange(other.cells, {})), level(other.level) {}
+
+dvIsoGrid& dvIsoGrid::operator=(dvIsoGrid&& other) noexcept {
+    grid = std::move(other.grid);
+    cells = std::exchange(other.cells, {});
+    level = other.level;
+    return *this;
+}
 
 float dvIsoGrid::edgeCrossing(int x, int y, int z, int e) const {
     if (e < 0 || e > 11) {

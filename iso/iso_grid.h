@@ -4,8 +4,10 @@
 #include <memory>
 #include <vector>
 
-#include "iso/component_cube.h"
-#include "iso/grid.h"
+#include "component_cube.h"
+#include "grid.h"
+
+namespace isoview {
 
 // Corners of the cell whose base sample is (x, y, z): 0..3 run around the face at z + 1,
 // 4..7 repeat the same (dx, dy) sequence on the face at z.
@@ -27,6 +29,8 @@ inline constexpr CubeEdge cubeEdges[12] = {
     {0, 4}, {1, 5}, {2, 6}, {3, 7},
 };
 
+}  // namespace isoview
+
 // The cut-cell records, in extraction order (z, then y, then x fastest). The list owns every
 // record; readers index it and call through the pointer: cells[k]->getEdge(e).
 using dvCellList = std::vector<std::unique_ptr<dvComponentCube>>;
@@ -37,6 +41,10 @@ public:
     dvIsoGrid();
     dvIsoGrid(const dvIsoGrid&) = delete;
     dvIsoGrid& operator=(const dvIsoGrid&) = delete;
+    // The records move with the grid and the level; what is moved from keeps a usable grid (see
+    // dvGrid's moves), its own level and no records.
+    dvIsoGrid(dvIsoGrid&& other);
+    dvIsoGrid& operator=(dvIsoGrid&& other) noexcept;
 
     dvGrid& getGrid() { return grid; }
     const dvGrid& getGrid() const { return grid; }

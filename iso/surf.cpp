@@ -5,9 +5,16 @@
 #include <cstddef>
 #include <iostream>
 #include <typeinfo>
+#include <utility>
 
 #include "iso/combination.h"
 #include "platform/gl.h"
+
+using isoview::binomial;
+using isoview::combinationTable;
+using isoview::CornerOffset;
+using isoview::cubeCorners;
+using isoview::cubeEdges;
 
 namespace {
 
@@ -76,6 +83,18 @@ bool addedAs(const dvSun& light, std::vector<float>& colors, const std::vector<f
 }
 
 }  // namespace
+
+dvSurf::dvSurf(dvSurf&& other) noexcept
+    : positions(std::exchange(other.positions, {})),
+      normals(std::exchange(other.normals, {})),
+      colors(std::exchange(other.colors, {})) {}
+
+dvSurf& dvSurf::operator=(dvSurf&& other) noexcept {
+    positions = std::exchange(other.positions, {});
+    normals = std::exchange(other.normals, {});
+    colors = std::exchange(other.colors, {});
+    return *this;
+}
 
 // The build, sharing work between the cells: each combination table is built once
 // per crossing count and each crossing point once per cell, and every triangle gets the points

@@ -4,14 +4,17 @@
 
 #include <vector>
 
-#include "geometry/sun.h"
-#include "iso/iso_grid.h"
+#include "../geometry/sun.h"
+#include "iso_grid.h"
 
 class dvSurf {
 public:
     dvSurf() = default;
     dvSurf(const dvSurf&) = delete;
     dvSurf& operator=(const dvSurf&) = delete;
+    // What is moved from is left an empty mesh, as a new one: its three arrays stay in step.
+    dvSurf(dvSurf&& other) noexcept;
+    dvSurf& operator=(dvSurf&& other) noexcept;
 
     // One triangle per 3-element subset of each record's crossing points, in record order, with
     // the base colour and flat normals. An empty list prints "Bad Surf!" and keeps the mesh.

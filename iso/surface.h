@@ -2,19 +2,25 @@
 // triangle mesh built from them.
 #pragma once
 
-#include "geometry/sun.h"
-#include "iso/grid.h"
-#include "iso/iso_grid.h"
-#include "iso/surf.h"
+#include "../geometry/sun.h"
+#include "grid.h"
+#include "iso_grid.h"
+#include "surf.h"
 
 class dvSurface {
 public:
     dvSurface() = default;
     dvSurface(const dvSurface&) = delete;
     dvSurface& operator=(const dvSurface&) = delete;
+    // Moves the grid, the records and the mesh; what is moved from is left as dvIsoGrid's and
+    // dvSurf's moves leave them, a surface to give a grid and build again.
+    dvSurface(dvSurface&&) = default;
+    dvSurface& operator=(dvSurface&&) = default;
 
     dvIsoGrid& getIsoGrid() { return isoGrid; }
+    const dvIsoGrid& getIsoGrid() const { return isoGrid; }
     dvSurf& getSurf() { return surf; }
+    const dvSurf& getSurf() const { return surf; }
 
     // Copies the samples; later changes to the caller's grid do not reach the surface.
     int setGrid(const dvGrid& grid);

@@ -16,6 +16,10 @@
 #include <array>
 #include <cmath>
 
+using isoview::rotateX;
+using isoview::rotateY;
+using isoview::rotateZ;
+
 namespace {
 
 constexpr std::size_t kTriangleFloats = 23;

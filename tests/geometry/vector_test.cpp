@@ -5,6 +5,10 @@
 #include <cmath>
 #include <limits>
 
+using isoview::rotateX;
+using isoview::rotateY;
+using isoview::rotateZ;
+
 namespace {
 
 dvVec3 vec3(float x, float y, float z) {

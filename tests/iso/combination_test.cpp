@@ -6,6 +6,11 @@
 #include <string>
 #include <vector>
 
+using isoview::binomial;
+using isoview::combinationTable;
+using isoview::factorialRatio;
+using isoview::isNewRow;
+
 namespace {
 
 // A table as its rows of '0' and '1', column 0 first.

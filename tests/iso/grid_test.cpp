@@ -7,6 +7,7 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <utility>
 
 TEST(Grid, DefaultHasTwentyCellsOfZeros) {
     const dvGrid grid;
@@ -32,8 +33,8 @@ TEST(Grid, ValueRefAndCornerValueSeeTheSameSample) {
     dvGrid grid(2);
     grid.valueRef(2, 2, 2) = 7.0f;
     EXPECT_EQ(grid.getValue(2, 2, 2), 7.0f);
-    EXPECT_EQ(grid.cornerValue(1, 1, 1, CornerOffset{1, 1, 1}), 7.0f);
-    EXPECT_EQ(grid.cornerValue(2, 2, 2, CornerOffset{0, 0, 0}), 7.0f);
+    EXPECT_EQ(grid.cornerValue(1, 1, 1, isoview::CornerOffset{1, 1, 1}), 7.0f);
+    EXPECT_EQ(grid.cornerValue(2, 2, 2, isoview::CornerOffset{0, 0, 0}), 7.0f);
 }
 
 TEST(Grid, CopiesAreDeep) {
@@ -52,6 +53,36 @@ TEST(Grid, CopiesAreDeep) {
     EXPECT_EQ(assigned.getValue(3, 4, 5), 9.0f);
     EXPECT_EQ(constructed.getValue(3, 4, 5), 9.0f);
     EXPECT_EQ(source.getValue(0, 0, 0), 0.0f);
+}
+
+TEST(Grid, MovesHandOverTheSampleArrayAndLeaveAUsableGrid) {
+    dvGrid source(30);
+    source.setValue(3, 4, 5, 9.0f);
+    const float* array = source.data().data();
+
+    dvGrid moved(std::move(source));
+    EXPECT_EQ(moved.getN(), 30);
+    EXPECT_EQ(moved.data().data(), array) << "the samples were copied, not moved";
+    EXPECT_EQ(moved.getValue(3, 4, 5), 9.0f);
+    // What is left is a grid of 0 cells: one sample, which can be read, written and copied.
+    EXPECT_EQ(source.getN(), 0);
+    ASSERT_EQ(source.data().size(), 1u);
+    EXPECT_EQ(source.getValue(0, 0, 0), 0.0f);
+    source.setValue(0, 0, 0, 2.0f);
+    EXPECT_EQ(dvGrid(source).getValue(0, 0, 0), 2.0f);
+
+    // Assignment swaps: each grid keeps a whole sample array of its own size.
+    dvGrid target(2);
+    target.setValue(1, 1, 1, 5.0f);
+    target = std::move(moved);
+    EXPECT_EQ(target.getN(), 30);
+    EXPECT_EQ(target.data().data(), array);
+    EXPECT_EQ(moved.getN(), 2);
+    ASSERT_EQ(moved.data().size(), 27u);
+    EXPECT_EQ(moved.getValue(1, 1, 1), 5.0f);
+    moved = source;
+    EXPECT_EQ(moved.getN(), 0);
+    EXPECT_EQ(moved.getValue(0, 0, 0), 2.0f);
 }
 
 TEST(Grid, DumpLayout) {

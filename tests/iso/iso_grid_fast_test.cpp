@@ -90,7 +90,7 @@ TEST(IsoGridFastPath, EveryClassPatternOfOneCell) {
     dvIsoGrid iso(1, 0.0f);
     for (int pattern = 0; pattern < 1 << 16; ++pattern) {
         for (int c = 0; c < 8; ++c) {
-            const CornerOffset& o = cubeCorners[c];
+            const isoview::CornerOffset& o = isoview::cubeCorners[c];
             iso.getGrid().setValue(o.dx, o.dy, o.dz, values[pattern >> (2 * c) & 3]);
         }
         ASSERT_TRUE(samePaths(iso)) << "pattern " << pattern;

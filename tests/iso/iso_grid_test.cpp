@@ -8,8 +8,14 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <utility>
 
 #include "app/field.h"
+
+using isoview::CornerOffset;
+using isoview::cubeCorners;
+using isoview::CubeEdge;
+using isoview::cubeEdges;
 
 namespace {
 
@@ -240,6 +246,40 @@ TEST(IsoGrid, ReextractReplacesEveryRecord) {
         }
     }
     EXPECT_EQ(iso.getCells().size(), 2832u);
+}
+
+TEST(IsoGrid, MovesTakeTheRecordsAlongAndLeaveAnObjectToExtractAgain) {
+    dvIsoGrid source(30, 40.0f);
+    source.getGrid() = sceneGrid();
+    source.extract();
+    const dvComponentCube* first = source.getCells().front().get();
+
+    dvIsoGrid moved(std::move(source));
+    EXPECT_EQ(moved.getLevel(), 40.0f);
+    EXPECT_EQ(moved.getGrid().getN(), 30);
+    ASSERT_EQ(moved.getCells().size(), 2832u);
+    EXPECT_EQ(moved.getCells().front().get(), first) << "the records were not handed over";
+    // Left: no records, its level and a grid of 0 cells, on which extraction finds nothing.
+    EXPECT_TRUE(source.getCells().empty());
+    EXPECT_EQ(source.getLevel(), 40.0f);
+    EXPECT_EQ(source.getGrid().getN(), 0);
+    expectConsistent(source);
+    EXPECT_TRUE(source.getCells().empty());
+
+    // The target's old records go; the source keeps the target's old grid, without records.
+    dvIsoGrid target(1, 0.25f);
+    target.getGrid().setValue(0, 0, 0, 1.0f);
+    target.extract();
+    ASSERT_EQ(target.getCells().size(), 1u);
+    target = std::move(moved);
+    EXPECT_EQ(target.getLevel(), 40.0f);
+    ASSERT_EQ(target.getCells().size(), 2832u);
+    EXPECT_EQ(target.getCells().front().get(), first);
+    EXPECT_TRUE(moved.getCells().empty());
+    EXPECT_EQ(moved.getGrid().getN(), 1);
+    moved.levelRef() = 0.25f;
+    expectConsistent(moved);
+    EXPECT_EQ(moved.getCells().size(), 1u);
 }
 
 TEST(IsoGrid, RecordSizesFollowTheLevel) {

@@ -54,7 +54,7 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
     if (fast.build(records, n) != 1) return ::testing::AssertionFailure() << "build failed";
     std::size_t triangles = 0;
     for (const auto& record : records) {
-        triangles += static_cast<std::size_t>(binomial(record->crossingCount(), 3));
+        triangles += static_cast<std::size_t>(isoview::binomial(record->crossingCount(), 3));
     }
     if (fast.getNormals().size() != 3 * triangles) {
         return ::testing::AssertionFailure()

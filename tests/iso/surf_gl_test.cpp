@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -141,6 +143,28 @@ TEST_F(SurfDraw, SurfaceWithoutCutCellsDrawsWhatItHad) {
     const FeedbackCapture kept = capture([&] { surface.draw(); }, kSceneTriangles);
     EXPECT_EQ(kept.triangles.size(), static_cast<std::size_t>(kSceneTriangles));
     EXPECT_TRUE(matchesMesh(kept, surface.getSurf()));
+}
+
+TEST_F(SurfDraw, MovedSurfaceDrawsWhatTheOriginalDrewAndWhatIsLeftDrawsNothing) {
+    dvSurface source;
+    source.setGrid(sceneGrid());
+    source.build(kSceneLevel);
+    SceneLights lights;
+    source.applyLight(lights.good, kSceneFactor);
+    const FeedbackCapture before = capture([&] { source.draw(); }, kSceneTriangles);
+    ASSERT_EQ(before.triangles.size(), static_cast<std::size_t>(kSceneTriangles));
+
+    const dvSurface moved(std::move(source));
+    const FeedbackCapture after = capture([&] { moved.draw(); }, kSceneTriangles);
+    EXPECT_EQ(after.calls, before.calls);
+    ASSERT_EQ(after.triangles.size(), before.triangles.size());
+    EXPECT_EQ(std::memcmp(after.triangles.data(), before.triangles.data(),
+                          before.triangles.size() * sizeof(FeedbackTriangle)),
+              0);
+
+    const FeedbackCapture left = capture([&] { source.draw(); }, 1);
+    EXPECT_EQ(left.calls, (std::vector<GlCall>{GlCall::Begin, GlCall::End}));
+    EXPECT_EQ(left.error, static_cast<GLenum>(GL_NO_ERROR));
 }
 
 TEST_F(SurfDraw, NonFiniteSamplesDrawWithoutGlError) {

@@ -241,6 +241,40 @@ TEST(Surf, RebuildShrinksAndGrowsAndRestoresTheBaseColour) {
     EXPECT_EQ(vertex(surf, 0, 0), (Point{-0.5f, 0, 0}));
 }
 
+TEST(Surf, MovesHandOverTheArraysAndLeaveAnEmptyMesh) {
+    const dvCellList five =
+        cells(record(0, 0, 0, {{0, 0.5f}, {1, 0.5f}, {2, 0.5f}}),
+              record(1, 0, 0, {{4, 0.5f}, {5, 0.5f}, {6, 0.5f}, {7, 0.5f}}));
+    SceneLights lights;
+    set3(lights.good.position(), 0, 0, 3);
+    dvSurf source;
+    source.build(five, 2);
+    source.applyLight(lights.good, kSceneFactor);
+    const std::vector<float> colors = source.getColors();
+    const float* positions = source.getPositions().data();
+
+    dvSurf moved(std::move(source));
+    expectSizes(moved, 5);
+    EXPECT_EQ(moved.getPositions().data(), positions) << "the arrays were copied, not moved";
+    EXPECT_EQ(moved.getColors(), colors);
+    // Left empty, all three arrays alike, and it builds again.
+    expectSizes(source, 0);
+    ASSERT_EQ(source.build(five, 2), 1);
+    expectSizes(source, 5);
+    EXPECT_EQ(source.getPositions(), moved.getPositions());
+
+    dvSurf target;
+    target.build(cells(record(1, 1, 1, {{8, 0.25f}, {9, 0.5f}, {10, 0.75f}})), 2);
+    target = std::move(moved);
+    expectSizes(target, 5);
+    EXPECT_EQ(target.getPositions().data(), positions);
+    EXPECT_EQ(target.getColors(), colors);
+    expectSizes(moved, 0);
+    EXPECT_TRUE(moved.applyLight(lights.good, kSceneFactor));
+    EXPECT_TRUE(moved.resetColors());
+    expectSizes(moved, 0);
+}
+
 TEST(Surf, LightsAddUntilReset) {
     const dvCellList list = cells(record(0, 0, 0, {{0, 0.5f}, {1, 0.5f}, {2, 0.5f}}));
     dvSurf surf;

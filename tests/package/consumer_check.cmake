@@ -31,6 +31,7 @@ execute_process(COMMAND ${CMAKE_COMMAND} --build ${WORK_DIR}/build --config ${CO
 find_program(consumer NAMES consumer PATHS ${WORK_DIR}/build ${WORK_DIR}/build/${CONFIG}
              NO_DEFAULT_PATH REQUIRED)
 execute_process(COMMAND ${consumer} OUTPUT_VARIABLE output COMMAND_ERROR_IS_FATAL ANY)
-if(NOT output STREQUAL "220 1 3\n")
+# The sphere cuts 200 cells into 3264 triangles; the first vertex is sample (4, 4, 1), on it.
+if(NOT output STREQUAL "200 3264 0 0 -0.75\n")
   message(FATAL_ERROR "consumer printed '${output}'")
 endif()

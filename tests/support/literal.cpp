@@ -23,14 +23,14 @@ void literalBuildSized(dvSurf& surf, const dvCellList& records, int n) {
     int first = 0;
     for (std::size_t k = 0; k < records.size(); ++k) {
         surf.addCellTriangles(records, n, static_cast<int>(k), first);
-        first += binomial(records[k]->crossingCount(), 3);
+        first += isoview::binomial(records[k]->crossingCount(), 3);
     }
     surf.computeNormals();
 }
 
 namespace {
 
-// A light's vectors; the accessors give writable references, so they are read from a copy.
+// A light's vectors, and which of them its kind reads.
 struct LightVectors {
     dvVec4 color{0.0f}, position{0.0f}, direction{0.0f};
     bool positional = false, directional = false;
@@ -38,21 +38,16 @@ struct LightVectors {
 
 LightVectors vectorsOf(const dvSun& light) {
     LightVectors v;
+    v.color = light.color();
     if (const auto* p = dynamic_cast<const dvPosSun*>(&light)) {
-        dvPosSun copy = *p;
-        v.color = copy.color();
-        v.position = copy.position();
+        v.position = p->position();
         v.positional = true;
     } else if (const auto* d = dynamic_cast<const dvDirSun*>(&light)) {
-        dvDirSun copy = *d;
-        v.color = copy.color();
-        v.direction = copy.direction();
+        v.direction = d->direction();
         v.directional = true;
     } else if (const auto* g = dynamic_cast<const dvGoodSun*>(&light)) {
-        dvGoodSun copy = *g;
-        v.color = copy.color();
-        v.position = copy.position();
-        v.direction = copy.direction();
+        v.position = g->position();
+        v.direction = g->direction();
         v.positional = v.directional = true;
     }
     return v;
