@@ -43,7 +43,7 @@ int rotate(dvVec4& v, float angle, Rows rows) {
 
 }  // namespace
 
-// Row 3 and column 3 stay 0, so the fourth component never enters and always leaves as 0.
+// Row 3 and column 3 stay 0, so a finite fourth component never enters and leaves as 0.
 int rotateX(dvVec4& v, float angle) {
     return rotate(v, angle, [](dvMatrix4& m, float c, float s) {
         m.set(1, 0, 0, 0,

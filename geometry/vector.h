@@ -93,7 +93,10 @@ private:
 namespace isoview {
 
 // Right-handed rotations of v in place by angle radians, as glRotatef turns about the same axis.
-// Component 3 of the result is always 0. Each returns 1.
+// Row 3 and column 3 of the matrix are 0: for a finite v, component 3 of the result is 0. An
+// infinite component gives NaN in every row with a 0 in its column (0 * inf is NaN): always in
+// component 3, in all four when it is the fourth. A NaN component gives NaN in all four.
+// Each returns 1.
 int rotateX(dvVec4& v, float angle);
 int rotateY(dvVec4& v, float angle);
 int rotateZ(dvVec4& v, float angle);

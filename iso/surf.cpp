@@ -56,20 +56,36 @@ void crossingPoint(const dvComponentCube& record, unsigned int e, float s, float
     }
 }
 
-// Row r of combinationTable(m, 3) as its three columns in ascending order.
-using Triples = std::vector<std::array<unsigned char, 3>>;
+// combinationTable(m, 3), as its bits and as each row's three columns in ascending order.
+struct TripleTable {
+    std::vector<bool> bits;
+    std::vector<std::array<unsigned char, 3>> triples;
+};
 
-Triples triplesOf(int m) {
-    const std::vector<bool> table = combinationTable(m, 3);
+TripleTable tripleTableOf(int m) {
+    TripleTable table{combinationTable(m, 3), {}};
     const std::size_t columns = static_cast<std::size_t>(m);
-    Triples triples(table.size() / columns);
-    for (std::size_t r = 0; r < triples.size(); ++r) {
+    table.triples.resize(table.bits.size() / columns);
+    for (std::size_t r = 0; r < table.triples.size(); ++r) {
         std::size_t v = 0;
         for (std::size_t j = 0; j < columns; ++j) {
-            if (table[r * columns + j]) triples[r][v++] = static_cast<unsigned char>(j);
+            if (table.bits[r * columns + j]) table.triples[r][v++] = static_cast<unsigned char>(j);
         }
     }
-    return triples;
+    return table;
+}
+
+// The table for m = 3 ... 12 crossings. They are constants: all are built on first use and kept
+// for the process, as the mesh needs one per cut cell and the one for 12 costs a millisecond.
+const TripleTable& tripleTable(int m) {
+    static const std::vector<TripleTable> tables = [] {
+        std::vector<TripleTable> all(13);
+        for (std::size_t count = 3; count < all.size(); ++count) {
+            all[count] = tripleTableOf(static_cast<int>(count));
+        }
+        return all;
+    }();
+    return tables[static_cast<std::size_t>(m)];
 }
 
 // The program's own kinds of light read the mesh's arrays where they are, computing what apply
@@ -96,9 +112,8 @@ dvSurf& dvSurf::operator=(dvSurf&& other) noexcept {
     return *this;
 }
 
-// The build, sharing work between the cells: each combination table is built once
-// per crossing count and each crossing point once per cell, and every triangle gets the points
-// that addCellTriangles would place with placeVertex.
+// The build, sharing work between the cells: each crossing point is computed once per cell,
+// and every triangle gets the points that addCellTriangles would place with placeVertex.
 int dvSurf::build(const dvCellList& records, int n) {
     if (records.empty()) {
         std::cout << "Bad Surf!" << std::endl;
@@ -117,7 +132,6 @@ int dvSurf::build(const dvCellList& records, int n) {
     resetColors();
 
     const float s = static_cast<float>(2.0 / n);
-    Triples tables[13];  // by crossing count, built when first needed
     float* out = positions.data();
     for (const auto& record : records) {
         float point[12][3];  // of the crossing edges, in ascending edge order
@@ -128,9 +142,7 @@ int dvSurf::build(const dvCellList& records, int n) {
         }
         // Fewer than three crossing points make no triangle.
         if (m < 3) continue;
-        Triples& triples = tables[m];
-        if (triples.empty()) triples = triplesOf(static_cast<int>(m));
-        for (const auto& triple : triples) {
+        for (const auto& triple : tripleTable(static_cast<int>(m)).triples) {
             for (int v = 0; v < 3; ++v) std::copy_n(point[triple[v]], 3, out + 3 * v);
             out += 9;
         }
@@ -159,7 +171,7 @@ int dvSurf::addCellTriangles(const dvCellList& records, int n, int k, int first)
     for (unsigned int e = 0; e < 12; ++e) {
         if (record.getEdge(static_cast<int>(e)) != -1.0f) crossing.push_back(e);
     }
-    const std::vector<bool> table = combinationTable(m, 3);
+    const std::vector<bool>& table = tripleTable(m).bits;
     const std::size_t rows = table.size() / static_cast<std::size_t>(m);
     int v = 0;
     for (std::size_t r = 0; r < rows; ++r) {

@@ -21,7 +21,8 @@ public:
     int build(const dvCellList& records, int n);
     // Writes the crossing point of edge e of record k, in world coordinates, at positions[o].
     int placeVertex(const dvCellList& records, unsigned int e, int n, int k, int o);
-    // Writes record k's triangles from triangle `first` on.
+    // Writes record k's triangles from triangle `first` on, one per row of the combination table
+    // of its crossing count; each such table is built once per process.
     int addCellTriangles(const dvCellList& records, int n, int k, int first);
     // normalize((P0 - P1) x (P2 - P1)) for every triangle.
     int computeNormals();

@@ -9,7 +9,8 @@ packages=(cmake ninja-build g++ libx11-dev libgl-dev libglu1-mesa-dev libegl-dev
           libglx-mesa0 libgl1-mesa-dri xvfb xdotool imagemagick)
 if [ "${1:-test}" = test ]; then
   packages+=(libgtest-dev libgmock-dev googletest libbenchmark-dev x11-apps libxdamage-dev
-             g++-mingw-w64-x86-64 wine64 wine dpkg-dev file)
+             g++-mingw-w64-x86-64 wine64 wine valgrind dpkg-dev file
+             clang libclang-rt-14-dev)  # the fuzz target; clang only recommends libFuzzer's runtime
 fi
 
 missing=()

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the native build (unit, GL, X11 and end-to-end tests), the unit
-# tests again under AddressSanitizer + UndefinedBehaviorSanitizer, and the Windows build's tests
-# under Wine. Exits non-zero on the first failure.
+# tests again under AddressSanitizer + UndefinedBehaviorSanitizer, a minute of fuzzing, and the
+# Windows build's tests under Wine. Exits non-zero on the first failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
@@ -17,6 +17,10 @@ cmake --preset sanitize
 cmake --build --preset sanitize -j "$jobs"
 ctest --preset sanitize -j "$jobs"
 
+# The library path under libFuzzer for a minute on every core; any input that breaks one of its
+# invariants fails the run.
+scripts/fuzz.sh 60
+
 # The Windows build, its tests under Wine. DISPLAY is dropped so that each display test gets a
 # private Xvfb from tests/support/wine-run.sh rather than a window on the caller's screen.
 cmake --preset windows
@@ -31,3 +35,10 @@ for build in native windows; do
   sed -n "s/^first key press to first frame/viewer ($build): first key press to first frame/p" \
     "build/$build/Testing/Temporary/LastTest.log"
 done
+
+# Not tests: the viewer's resident size over the soak, and how fast a killed X server ended it.
+for build in native windows; do
+  sed -n "s/^soak: /viewer ($build) soak: /p" "build/$build/Testing/Temporary/LastTest.log"
+done
+sed -n 's/^\(ended .* after the X server was killed.*\)/viewer (native): \1/p' \
+  build/native/Testing/Temporary/LastTest.log

@@ -146,11 +146,8 @@ TEST_F(ViewerTest, AfterAResizeTheNextKeyDrawsIntoTheNewViewport) {
 
 TEST_F(ViewerTest, ClosingLikeAWindowManagerEndsItAtOnceAndQuietly) {
     first();
-    ASSERT_TRUE(x11::wmClose(viewer.window));
     const auto asked = Clock::now();
-    // DestroyWindow under Wine without a window manager takes about two seconds.
-    const int status = viewer.waitExit(underWine() ? seconds(20) : seconds(5));
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(close(), 0);
     std::printf("closed after %.0f ms\n",
                 std::chrono::duration<double, std::milli>(viewer.ended - asked).count());
     EXPECT_EQ(viewer.output(), "");

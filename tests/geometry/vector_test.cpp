@@ -202,6 +202,38 @@ TEST(Rotate, AxisComponentStaysAndFourthBecomesZero) {
     }
 }
 
+TEST(Rotate, NonFiniteComponentsTurnTheZerosOfTheMatrixIntoNaN) {
+    // 0 * inf is NaN: an infinite component makes NaN of every row with a 0 in its column, row 3
+    // always and every row for the fourth component; NaN times anything is NaN.
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* name;
+        int (*rotate)(dvVec4&, float);
+        dvVec4 in;
+        float out[4];
+    };
+    const Case cases[] = {
+        {"x infinite about x", rotateX, vec4(kInf, 0, 0, 0), {kInf, kNaN, kNaN, kNaN}},
+        {"z minus infinite about z", rotateZ, vec4(1, 2, -kInf, 0), {kNaN, kNaN, -kInf, kNaN}},
+        {"y infinite about x", rotateX, vec4(0, kInf, 0, 0), {kNaN, kInf, kInf, kNaN}},
+        {"fourth infinite", rotateY, vec4(1, 2, 3, kInf), {kNaN, kNaN, kNaN, kNaN}},
+        {"x NaN", rotateZ, vec4(kNaN, 1, 2, 0), {kNaN, kNaN, kNaN, kNaN}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dvVec4 v = c.in;
+        EXPECT_EQ(c.rotate(v, kDegree), 1);
+        for (int i = 0; i < 4; ++i) {
+            if (std::isnan(c.out[i])) {
+                EXPECT_TRUE(std::isnan(v[i])) << i << ": " << v[i];
+            } else {
+                EXPECT_EQ(v[i], c.out[i]) << i;
+            }
+        }
+    }
+}
+
 TEST(Rotate, CosineAndSineAreStoredAsFloatBeforeTheMatrix) {
     // With the cosine and sine kept in double, x would come out as 0.364296049.
     dvVec4 v = vec4(1, 2, 0, 0);

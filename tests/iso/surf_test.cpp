@@ -12,6 +12,7 @@
 #include <limits>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -76,6 +77,21 @@ void buildOneCell(dvSurf& surf, float level) {
     EXPECT_EQ(surf.build(iso.getCells(), 1), 1);
 }
 
+// The crossing points of cell (1, 2, 3) at n = 4 with t = 0.25 on every edge, by edge: s = 0.5,
+// the cell spans x -0.5 ... 0, y 0 ... 0.5, z 0.5 ... 1, and t moves a point 0.125 along its edge.
+const Point kEdgePoints[12] = {
+    {-0.375f, 0.5f, 1},    {0, 0.375f, 1},    {-0.125f, 0, 1},   {-0.5f, 0.125f, 1},
+    {-0.375f, 0.5f, 0.5f}, {0, 0.375f, 0.5f}, {-0.125f, 0, 0.5f}, {-0.5f, 0.125f, 0.5f},
+    {-0.5f, 0.5f, 0.875f}, {0, 0.5f, 0.875f}, {0, 0, 0.875f},    {-0.5f, 0, 0.875f},
+};
+
+// That cell with crossings, t = 0.25, on the given edges.
+std::unique_ptr<dvComponentCube> cellCrossedOn(const std::vector<int>& edges) {
+    auto cube = record(1, 2, 3, {});
+    for (int e : edges) cube->setEdge(e, 0.25f);
+    return cube;
+}
+
 }  // namespace
 
 TEST(Surf, NewMeshIsEmpty) {
@@ -105,25 +121,16 @@ TEST(Surf, DegenerateTriangleKeepsTheZeroCrossProduct) {
 }
 
 TEST(Surf, PlaceVertexFollowsTheEdgeTable) {
-    // n = 4, so s = 0.5; cell (1, 2, 3) spans x -0.5 ... 0, y 0 ... 0.5, z 0.5 ... 1, and
-    // t = 0.25 moves a point 0.125 along its edge.
-    const Point expected[12] = {
-        {-0.375f, 0.5f, 1},    {0, 0.375f, 1},    {-0.125f, 0, 1},   {-0.5f, 0.125f, 1},
-        {-0.375f, 0.5f, 0.5f}, {0, 0.375f, 0.5f}, {-0.125f, 0, 0.5f}, {-0.5f, 0.125f, 0.5f},
-        {-0.5f, 0.5f, 0.875f}, {0, 0.5f, 0.875f}, {0, 0, 0.875f},    {-0.5f, 0, 0.875f},
-    };
-    const dvCellList list = cells(record(1, 2, 3, {{0, 0.25f}, {1, 0.25f}, {2, 0.25f}, {3, 0.25f},
-                                                   {4, 0.25f}, {5, 0.25f}, {6, 0.25f}, {7, 0.25f},
-                                                   {8, 0.25f}, {9, 0.25f}, {10, 0.25f}, {11, 0.25f}}));
+    const dvCellList list = cells(cellCrossedOn({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
     dvSurf surf;
     ASSERT_EQ(surf.build(list, 4), 1);
     expectSizes(surf, 220);
     // Triangle 0 joins edges 0, 1, 2 and the last one edges 9, 10, 11.
-    EXPECT_EQ(vertex(surf, 0, 2), expected[2]);
-    EXPECT_EQ(vertex(surf, 219, 0), expected[9]);
+    EXPECT_EQ(vertex(surf, 0, 2), kEdgePoints[2]);
+    EXPECT_EQ(vertex(surf, 219, 0), kEdgePoints[9]);
     for (unsigned int e = 0; e < 12; ++e) {
         EXPECT_EQ(surf.placeVertex(list, e, 4, 0, 0), 1);
-        EXPECT_EQ(vertex(surf, 0, 0), expected[e]) << "edge " << e;
+        EXPECT_EQ(vertex(surf, 0, 0), kEdgePoints[e]) << "edge " << e;
     }
 }
 
@@ -160,6 +167,42 @@ TEST(Surf, FourCrossingsGiveFourTrianglesInSubsetOrder) {
     expectSizes(surf, 4);
     for (int t = 0; t < 4; ++t) {
         for (int v = 0; v < 3; ++v) EXPECT_EQ(vertex(surf, t, v), triangles[t][v]) << t << " " << v;
+    }
+}
+
+TEST(Surf, EveryCrossingCountGivesItsSubsetsInOrderOnEveryBuild) {
+    // 12 crossings down to 3 on the last edges, then 3 up to 12 on the first ones, built twice:
+    // each block lists the subsets of its own record, whichever counts were built before it.
+    std::vector<std::vector<int>> crossed;
+    for (int m = 12; m >= 3; --m) {
+        crossed.emplace_back();
+        for (int e = 12 - m; e < 12; ++e) crossed.back().push_back(e);
+    }
+    for (int m = 3; m <= 12; ++m) {
+        crossed.emplace_back();
+        for (int e = 0; e < m; ++e) crossed.back().push_back(e);
+    }
+    dvCellList list;
+    for (const auto& edges : crossed) list.push_back(cellCrossedOn(edges));
+    dvSurf surf;
+    for (int build = 0; build < 2; ++build) {
+        ASSERT_EQ(surf.build(list, 4), 1);
+        int t = 0;
+        for (const auto& edges : crossed) {
+            const std::size_t m = edges.size();
+            for (std::size_t p = 0; p < m; ++p) {
+                for (std::size_t q = p + 1; q < m; ++q) {
+                    for (std::size_t u = q + 1; u < m; ++u, ++t) {
+                        const bool inOrder = vertex(surf, t, 0) == kEdgePoints[edges[p]] &&
+                                             vertex(surf, t, 1) == kEdgePoints[edges[q]] &&
+                                             vertex(surf, t, 2) == kEdgePoints[edges[u]];
+                        ASSERT_TRUE(inOrder) << "build " << build << ", triangle " << t << " of "
+                                             << m << " crossings";
+                    }
+                }
+            }
+        }
+        expectSizes(surf, static_cast<std::size_t>(t));
     }
 }
 

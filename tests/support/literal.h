@@ -14,7 +14,7 @@
 int literalExtract(dvIsoGrid& iso);
 
 // The mesh build's steps after sizing the arrays: resetColors, addCellTriangles for every record
-// (a combination table per record, placeVertex per vertex) and computeNormals. These write
+// (walking the bits of its count's combination table, placeVertex per vertex) and computeNormals. These write
 // every element, so the mesh must already have the records' size, e.g. from a build of them.
 void literalBuildSized(dvSurf& surf, const dvCellList& records, int n);
 

@@ -101,7 +101,8 @@ Image screenshot(unsigned long window) {
     return image;
 }
 
-FrameWatch::FrameWatch(unsigned long window) : window(window) {
+FrameWatch::FrameWatch(unsigned long window, Clock::duration patience)
+    : window(window), patience(patience) {
     // The damage object goes with the window when the viewer ends: its destruction fails.
     XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     display = XOpenDisplay(nullptr);
@@ -126,7 +127,7 @@ int FrameWatch::frames() {
 }
 
 bool FrameWatch::waitFor(int n) {
-    const auto end = Clock::now() + kPatience;
+    const auto end = Clock::now() + patience;
     while (frames() < n) {
         const auto left = std::chrono::duration_cast<milliseconds>(end - Clock::now()).count();
         if (left <= 0) return false;
@@ -141,6 +142,10 @@ void FrameWatch::resize(int width, int height) {
     XResizeWindow(display, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
     frames();
     count = before;
+}
+
+void FrameWatch::movePointer(int x, int y) {
+    XWarpPointer(display, 0, window, 0, 0, 0, 0, x, y);
 }
 
 void FrameWatch::drain() {
@@ -166,11 +171,23 @@ long cpuTicks(pid_t process) {
     return ticks;
 }
 
-Viewer::Viewer(bool display, const std::vector<std::string>& environment) {
+long residentKiB(pid_t process) {
+    std::istringstream status(slurp("/proc/" + std::to_string(process) + "/status"));
+    for (std::string line; std::getline(status, line);) {
+        if (line.compare(0, 6, "VmRSS:") == 0) return std::atol(line.c_str() + 6);
+    }
+    return -1;
+}
+
+Viewer::Viewer(bool display, const std::vector<std::string>& environment,
+               const std::vector<std::string>& wrapper, Clock::duration patience)
+    : patience(patience) {
     const std::string base = "viewer-" + std::to_string(getpid()) + "-" + std::to_string(++runs);
     outPath = base + ".out";
     errPath = base + ".err";
-    std::vector<std::string> command = viewerCommand();
+    std::vector<std::string> command = wrapper;
+    const std::vector<std::string> viewer = viewerCommand();
+    command.insert(command.end(), viewer.begin(), viewer.end());
     std::vector<char*> argv;
     for (std::string& word : command) argv.push_back(word.data());
     argv.push_back(nullptr);
@@ -201,8 +218,14 @@ Viewer::Viewer(bool display, const std::vector<std::string>& environment) {
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setflags(&attributes,
+                             POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
     posix_spawnattr_setpgroup(&attributes, 0);
+    sigset_t signals;
+    sigfillset(&signals);
+    posix_spawnattr_setsigdefault(&attributes, &signals);
+    sigemptyset(&signals);
+    posix_spawnattr_setsigmask(&attributes, &signals);
     started = Clock::now();
     if (posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), envp.data()) != 0) pid = 0;
     posix_spawn_file_actions_destroy(&actions);
@@ -215,7 +238,7 @@ Viewer::~Viewer() {
         waitpid(pid, nullptr, 0);
     }
     // The next run must not find this run's window while the server takes it down.
-    const auto end = Clock::now() + kPatience;
+    const auto end = Clock::now() + patience;
     while (window != 0 && !viewerWindows().empty() && Clock::now() < end) {
         std::this_thread::sleep_for(milliseconds(20));
     }
@@ -232,7 +255,7 @@ std::vector<unsigned long> Viewer::viewerWindows() {
 }
 
 unsigned long Viewer::waitWindow() {
-    const auto end = Clock::now() + kPatience;
+    const auto end = Clock::now() + patience;
     while (Clock::now() < end && !hasExited()) {
         const std::vector<unsigned long> windows = viewerWindows();
         if (windows.size() == 1) {
@@ -259,7 +282,7 @@ pid_t Viewer::windowProcess() const {
 
 bool Viewer::waitIdle() const {
     const pid_t process = windowProcess();
-    const auto end = Clock::now() + kPatience;
+    const auto end = Clock::now() + patience;
     long previous = cpuTicks(process);
     while (Clock::now() < end) {
         std::this_thread::sleep_for(milliseconds(100));
@@ -350,12 +373,12 @@ void ViewerTest::SetUp() {
     ASSERT_NE(viewer.waitWindow(), 0u) << "no window; stderr: " << viewer.errors();
     // The window is mapped before its first paint: wait for the white background, and for
     // the viewer to be done with starting, whose paints are no frames of the scene.
-    const auto end = Clock::now() + kPatience;
+    const auto end = Clock::now() + viewer.patience;
     do {
         shown = screenshot(viewer.window);
     } while (!shown.all(kWhite) && Clock::now() < end);
     ASSERT_TRUE(viewer.waitIdle()) << "the viewer keeps busy before any key";
-    watch = std::make_unique<FrameWatch>(viewer.window);
+    watch = std::make_unique<FrameWatch>(viewer.window, viewer.patience);
     ASSERT_TRUE(watch->ready()) << "no DAMAGE extension";
 }
 
@@ -364,6 +387,11 @@ Image ViewerTest::press(const std::string& names, int frames) {
     EXPECT_TRUE(viewer.keys(names));
     EXPECT_TRUE(watch->waitFor(before + frames)) << "no frame for " << names;
     return screenshot(viewer.window);
+}
+
+int ViewerTest::close(Clock::duration bound) {
+    if (!x11::wmClose(viewer.window)) return -1;
+    return viewer.waitExit(bound);
 }
 
 }  // namespace viewer

@@ -63,7 +63,7 @@ Image screenshot(unsigned long window);
 // DAMAGE reports every drawing request on the window to this connection of the test's own.
 class FrameWatch {
 public:
-    explicit FrameWatch(unsigned long window);
+    explicit FrameWatch(unsigned long window, Clock::duration patience = kPatience);
     ~FrameWatch();
     FrameWatch(const FrameWatch&) = delete;
     FrameWatch& operator=(const FrameWatch&) = delete;
@@ -76,11 +76,15 @@ public:
     // Resizes the window from this connection: the server's own repaint of it is reported
     // before the round trip ends, and is not counted as a frame.
     void resize(int width, int height);
+    // Moves the pointer to (x, y) in the window, as a person's mouse would: the window gets
+    // a motion event. Sent without a round trip; the next frames() waits for the server.
+    void movePointer(int x, int y);
 
 private:
     void drain();
 
     unsigned long window;
+    Clock::duration patience;
     Display* display = nullptr;
     int event = 0;
     XID damage = 0;  // a Damage
@@ -90,13 +94,21 @@ private:
 std::string slurp(const std::string& path);
 // The processor time a process has used so far, in clock ticks (user and system).
 long cpuTicks(pid_t process);
+// The memory a process has resident now, in KiB; -1 when it cannot be read.
+long residentKiB(pid_t process);
 
-// One run of the viewer in a process group of its own, its output going to files.
+// One run of the viewer in a process group of its own, its output going to files. It starts
+// as from a person's shell: every signal at its default action and none blocked, whatever the
+// test runner left to its children.
 class Viewer {
 public:
     // display false: the viewer starts with DISPLAY unset. environment: NAME=VALUE entries
-    // added to (or replacing) the test's own.
-    explicit Viewer(bool display = true, const std::vector<std::string>& environment = {});
+    // added to (or replacing) the test's own. wrapper: a command that runs the viewer, such as
+    // a memory checker, with its arguments; it must keep the viewer's process id. patience:
+    // the bound of this run's waits, longer for a viewer slowed down by its wrapper.
+    explicit Viewer(bool display = true, const std::vector<std::string>& environment = {},
+                    const std::vector<std::string>& wrapper = {},
+                    Clock::duration patience = kPatience);
     ~Viewer();
     Viewer(const Viewer&) = delete;
     Viewer& operator=(const Viewer&) = delete;
@@ -122,6 +134,7 @@ public:
     unsigned long window = 0;
     Clock::time_point started;
     Clock::time_point ended;
+    const Clock::duration patience;
 
 private:
     bool hasExited();
@@ -157,12 +170,22 @@ void expectRingAround(const Image& image, double radiusX, double radiusY, const 
 // A viewer started and settled: its window shown white, the process idle, its frames watched.
 class ViewerTest : public ::testing::Test {
 protected:
+    ViewerTest() = default;
+    // The viewer run through a wrapper, with waits bounded by patience (see Viewer).
+    ViewerTest(const std::vector<std::string>& wrapper, Clock::duration patience)
+        : viewer(true, {}, wrapper, patience) {}
+
     void SetUp() override;
 
     // Presses keys and waits for one frame each; the picture after the last.
     Image press(const std::string& names, int frames = 1);
     // The first picture, after a key outside the table.
     Image first() { return press("space"); }
+    // Asks the viewer to close as a window manager's close button does and waits for it to
+    // end, up to bound; its exit status, or -1 when the request could not be sent or it did not
+    // end. Under Wine without a window manager DestroyWindow alone takes about two seconds.
+    int close(Clock::duration bound = underWine() ? std::chrono::seconds(20)
+                                                  : std::chrono::seconds(5));
 
     Viewer viewer;
     std::unique_ptr<FrameWatch> watch;
