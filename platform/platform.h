@@ -101,8 +101,10 @@ IconHandle loadIcon(ModuleHandle module, const char* name);   // LoadIconA(modul
 CursorHandle loadArrowCursor();                               // LoadCursorA(NULL, IDC_ARROW)
 BrushHandle whiteBrush();                                     // GetStockObject(WHITE_BRUSH)
 
-// Windows. createWindow makes an overlapped window of the given outer size at the default
-// position; messages sent while it is created go straight to the class's procedure.
+// Windows. createWindow makes an overlapped window at the default position; messages sent while
+// it is created go straight to the class's procedure. The size is the outer size on Win32
+// (frame and caption included, so the client area is smaller) and the client area's size on
+// X11, whose window manager, if there is one, adds its frame outside it.
 bool registerClass(const WindowClass& windowClass);          // RegisterClassExA != 0
 WindowHandle createWindow(const char* className, const char* title, int width, int height,
                           ModuleHandle instance);             // CreateWindowExA

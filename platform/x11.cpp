@@ -3,7 +3,10 @@
 // relies on, destroying a window that is asked to close, is done here.
 #include "platform/platform.h"
 
+#include "platform/glx_choice.h"
+
 #include <GL/glx.h>
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -38,7 +41,8 @@ struct Window {
     ::Window xid = 0;  // 0 once the window is destroyed
     const WindowClass* windowClass = nullptr;
     DeviceContext dc{this};
-    GLXFBConfig config = nullptr;  // null when the display offers no suitable GL config
+    GLXFBConfig config = nullptr;  // null when the display offers no GL config for a window
+    platform::glx::Config described;  // what GLX reports of config
     int width = 0;
     int height = 0;
     bool shown = false;
@@ -145,52 +149,65 @@ std::intptr_t packed(int low, int high) {
 
 std::intptr_t clientSize(const Record& window) { return packed(window.width, window.height); }
 
-// Double-buffered RGBA with 8 bits a channel in a 32-bit buffer and a 32-bit depth buffer, on a
-// visual of the screen's own depth (a compositor would blend a 32-bit ARGB visual).
-GLXFBConfig chooseConfig(Display* display, int screen, XVisualInfo& visual) {
+// X fixes a window's visual when it makes the window, before the window code asks for a pixel
+// format: each window is made for the request that code makes, and keeps the config it gets.
+constexpr platform::PixelFormat windowRequest{
+    platform::pixel::supportOpenGL | platform::pixel::doubleBuffer, platform::pixel::typeRGBA, 32,
+    0, 32, 0};
+
+int configAttribute(Display* display, GLXFBConfig config, int attribute) {
+    int value = 0;
+    if (glXGetFBConfigAttrib(display, config, attribute, &value) != Success) return 0;
+    return value;
+}
+
+platform::glx::Config describe(Display* display, GLXFBConfig config, const XVisualInfo* visual) {
+    platform::glx::Config c;
+    c.window = visual != nullptr &&
+               (configAttribute(display, config, GLX_DRAWABLE_TYPE) & GLX_WINDOW_BIT) != 0;
+    c.rgba = (configAttribute(display, config, GLX_RENDER_TYPE) & GLX_RGBA_BIT) != 0;
+    c.doubleBuffer = configAttribute(display, config, GLX_DOUBLEBUFFER) != 0;
+    c.visualDepth = visual != nullptr ? visual->depth : 0;
+    c.trueColor = visual != nullptr && visual->c_class == TrueColor;
+    c.colorBits = configAttribute(display, config, GLX_BUFFER_SIZE);
+    c.depthBits = configAttribute(display, config, GLX_DEPTH_SIZE);
+    c.stencilBits = configAttribute(display, config, GLX_STENCIL_SIZE);
+    c.samples = configAttribute(display, config, GLX_SAMPLES);
+    const int caveat = configAttribute(display, config, GLX_CONFIG_CAVEAT);
+    c.caveat = caveat != 0 && caveat != GLX_NONE;
+    return c;
+}
+
+// The config a window is made with, of all the display offers, and its visual; null without
+// GLX 1.3 or without any double-buffered RGBA window config.
+GLXFBConfig chooseConfig(Display* display, int screen, XVisualInfo& visual,
+                         platform::glx::Config& described) {
     int errorBase = 0;
     int eventBase = 0;
     int major = 0;
     int minor = 0;
     if (!glXQueryExtension(display, &errorBase, &eventBase)) return nullptr;
     if (!glXQueryVersion(display, &major, &minor) || (major == 1 && minor < 3)) return nullptr;
-    const int attributes[] = {GLX_X_RENDERABLE, True, GLX_DRAWABLE_TYPE, GLX_WINDOW_BIT,
-                              GLX_RENDER_TYPE, GLX_RGBA_BIT, GLX_DOUBLEBUFFER, True,
-                              GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8,
-                              GLX_BUFFER_SIZE, 32, GLX_DEPTH_SIZE, 32, None};
     int count = 0;
-    GLXFBConfig* configs = glXChooseFBConfig(display, screen, attributes, &count);
+    GLXFBConfig* configs = glXGetFBConfigs(display, screen, &count);
     if (configs == nullptr) return nullptr;
-    GLXFBConfig chosen = nullptr;
-    for (int i = 0; i < count && chosen == nullptr; ++i) {
+    std::vector<platform::glx::Config> list;
+    std::vector<XVisualInfo> visuals;
+    for (int i = 0; i < count; ++i) {
         XVisualInfo* info = glXGetVisualFromFBConfig(display, configs[i]);
-        if (info == nullptr) continue;
-        if (info->depth == DefaultDepth(display, screen)) {
-            chosen = configs[i];
-            visual = *info;
-        }
-        XFree(info);
+        list.push_back(describe(display, configs[i], info));
+        visuals.push_back(info != nullptr ? *info : XVisualInfo{});
+        if (info != nullptr) XFree(info);
+    }
+    const int chosen = platform::glx::choose(list, windowRequest, DefaultDepth(display, screen));
+    // The configs themselves stay the display's; only the list is the caller's to free.
+    const GLXFBConfig config = chosen >= 0 ? configs[chosen] : nullptr;
+    if (chosen >= 0) {
+        visual = visuals[static_cast<std::size_t>(chosen)];
+        described = list[static_cast<std::size_t>(chosen)];
     }
     XFree(configs);
-    return chosen;
-}
-
-int configAttribute(GLXFBConfig config, int attribute) {
-    int value = 0;
-    if (glXGetFBConfigAttrib(state().display, config, attribute, &value) != Success) return 0;
-    return value;
-}
-
-// A request fits the config when it asks for nothing the config lacks.
-bool fits(GLXFBConfig config, const platform::PixelFormat& format) {
-    const std::uint32_t required = platform::pixel::supportOpenGL | platform::pixel::doubleBuffer;
-    const std::uint32_t offered = required | platform::pixel::drawToWindow;
-    return (format.flags & required) == required && (format.flags & ~offered) == 0 &&
-           format.pixelType == platform::pixel::typeRGBA &&
-           format.colorBits <= configAttribute(config, GLX_BUFFER_SIZE) &&
-           format.alphaBits <= configAttribute(config, GLX_ALPHA_SIZE) &&
-           format.depthBits <= configAttribute(config, GLX_DEPTH_SIZE) &&
-           format.stencilBits <= configAttribute(config, GLX_STENCIL_SIZE);
+    return config;
 }
 
 // An 8-bit channel value scaled into the bits of a true-colour visual's mask.
@@ -207,31 +224,66 @@ unsigned long pixelOf(const Visual* visual, std::uint32_t rgb) {
            channel(visual->green_mask, (rgb >> 8) & 0xFFu) | channel(visual->blue_mask, rgb & 0xFFu);
 }
 
-// The keys the program can meet, as their Windows virtual-key codes; 0 for any other key.
+// Every key as the virtual-key code Windows gives it. A key Windows has no code for arrives as
+// 0xFF, the code Windows' keyboard layouts give such keys (a letter of another script, a vendor
+// key): no handler turns anything for it, yet it is a key press like any other.
 std::uint32_t virtualKey(KeySym keysym) {
-    if (keysym >= XK_a && keysym <= XK_z) return static_cast<std::uint32_t>('A' + (keysym - XK_a));
-    if (keysym >= XK_0 && keysym <= XK_9) return static_cast<std::uint32_t>('0' + (keysym - XK_0));
-    if (keysym >= XK_F1 && keysym <= XK_F12) return static_cast<std::uint32_t>(0x70 + (keysym - XK_F1));
+    constexpr std::uint32_t noVirtualKey = 0xFF;
+    const auto from = [keysym](KeySym first, std::uint32_t code) {
+        return static_cast<std::uint32_t>(code + (keysym - first));
+    };
+    if (keysym >= XK_a && keysym <= XK_z) return from(XK_a, 'A');
+    if (keysym >= XK_A && keysym <= XK_Z) return from(XK_A, 'A');
+    if (keysym >= XK_0 && keysym <= XK_9) return from(XK_0, '0');
+    if (keysym >= XK_KP_0 && keysym <= XK_KP_9) return from(XK_KP_0, 0x60);  // VK_NUMPAD0...
+    if (keysym >= XK_F1 && keysym <= XK_F24) return from(XK_F1, 0x70);        // VK_F1...
     static const std::pair<KeySym, std::uint32_t> table[] = {
-        {XK_BackSpace, 0x08},   {XK_Tab, 0x09},          {XK_Return, 0x0D},
-        {XK_Shift_L, 0x10},     {XK_Shift_R, 0x10},      {XK_Control_L, 0x11},
-        {XK_Control_R, 0x11},   {XK_Alt_L, vkMenu},      {XK_Alt_R, vkMenu},
-        {XK_Pause, 0x13},       {XK_Caps_Lock, 0x14},    {XK_Escape, 0x1B},
-        {XK_space, platform::key::space},                {XK_Prior, 0x21},
-        {XK_Next, 0x22},        {XK_End, platform::key::end},
-        {XK_Home, platform::key::home},                  {XK_Left, platform::key::left},
-        {XK_Up, platform::key::up},                      {XK_Right, platform::key::right},
-        {XK_Down, platform::key::down},                  {XK_Print, 0x2C},
-        {XK_Insert, 0x2D},      {XK_Delete, 0x2E},       {XK_semicolon, 0xBA},
-        {XK_equal, 0xBB},       {XK_comma, 0xBC},        {XK_minus, 0xBD},
-        {XK_period, 0xBE},      {XK_slash, 0xBF},        {XK_grave, 0xC0},
-        {XK_bracketleft, 0xDB}, {XK_backslash, 0xDC},    {XK_bracketright, 0xDD},
-        {XK_apostrophe, 0xDE},
+        {XK_BackSpace, 0x08},    {XK_Tab, 0x09},          {XK_Clear, 0x0C},
+        {XK_Return, 0x0D},       {XK_Shift_L, 0x10},      {XK_Shift_R, 0x10},
+        {XK_Control_L, 0x11},    {XK_Control_R, 0x11},    {XK_Alt_L, vkMenu},
+        {XK_Alt_R, vkMenu},      {XK_Pause, 0x13},        {XK_Caps_Lock, 0x14},
+        {XK_Escape, 0x1B},       {XK_space, platform::key::space},
+        {XK_Prior, 0x21},        {XK_Next, 0x22},         {XK_End, platform::key::end},
+        {XK_Home, platform::key::home},                   {XK_Left, platform::key::left},
+        {XK_Up, platform::key::up},                       {XK_Right, platform::key::right},
+        {XK_Down, platform::key::down},                   {XK_Print, 0x2C},
+        {XK_Insert, 0x2D},       {XK_Delete, 0x2E},       {XK_Super_L, 0x5B},  // VK_LWIN
+        {XK_Super_R, 0x5C},      {XK_Menu, 0x5D},         // VK_RWIN, VK_APPS
+        {XK_Num_Lock, 0x90},     {XK_Scroll_Lock, 0x91},
+        {XK_semicolon, 0xBA},    {XK_equal, 0xBB},        {XK_comma, 0xBC},
+        {XK_minus, 0xBD},        {XK_period, 0xBE},       {XK_slash, 0xBF},
+        {XK_grave, 0xC0},        {XK_bracketleft, 0xDB},  {XK_backslash, 0xDC},
+        {XK_bracketright, 0xDD}, {XK_apostrophe, 0xDE},
+        // The keypad with NumLock off: its keys move, as the main block's do.
+        {XK_KP_Home, platform::key::home},                {XK_KP_End, platform::key::end},
+        {XK_KP_Left, platform::key::left},                {XK_KP_Up, platform::key::up},
+        {XK_KP_Right, platform::key::right},              {XK_KP_Down, platform::key::down},
+        {XK_KP_Prior, 0x21},     {XK_KP_Next, 0x22},      {XK_KP_Insert, 0x2D},
+        {XK_KP_Delete, 0x2E},    {XK_KP_Begin, 0x0C},     // VK_CLEAR
+        // Its keys whatever NumLock is, and with NumLock on beside the digits.
+        {XK_KP_Enter, 0x0D},     {XK_KP_Multiply, 0x6A},  {XK_KP_Add, 0x6B},
+        {XK_KP_Separator, 0x6C}, {XK_KP_Subtract, 0x6D},  {XK_KP_Decimal, 0x6E},
+        {XK_KP_Divide, 0x6F},
     };
     for (const auto& [sym, code] : table) {
         if (sym == keysym) return code;
     }
-    return 0;
+    return noVirtualKey;
+}
+
+// The keysym that names a pressed key as Windows names it: the key's first keysym, so that
+// Shift or another layout group does not rename it; but a keypad key's keysym follows NumLock
+// and Shift through the key's levels, as its virtual-key code does on Windows.
+KeySym keysymOf(XKeyEvent& event) {
+    const KeySym first = XLookupKeysym(&event, 0);
+    if (!IsKeypadKey(first)) return first;
+    KeySym keysym = NoSymbol;
+    unsigned int consumed = 0;
+    if (!XkbLookupKeySym(event.display, static_cast<KeyCode>(event.keycode), event.state, &consumed,
+                         &keysym)) {
+        return first;
+    }
+    return keysym;
 }
 
 // The MK_* flags of a mouse message.
@@ -282,8 +334,7 @@ bool translate(XEvent& event, platform::Message& out) {
     if (window == nullptr) return false;
     switch (event.type) {
     case KeyPress: {
-        const std::uint32_t code = virtualKey(XLookupKeysym(&event.xkey, 0));
-        if (code == 0) return false;
+        const std::uint32_t code = virtualKey(keysymOf(event.xkey));
         const bool system = (event.xkey.state & Mod1Mask) != 0 || code == vkMenu || code == vkF10;
         out = {window, system ? sysKeyDown : platform::message::keyDown, code, 1};  // repeat count 1
         return true;
@@ -388,7 +439,7 @@ WindowHandle createWindow(const char* className, const char* title, int width, i
     const int screen = DefaultScreen(display);
     const ::Window root = RootWindow(display, screen);
     XVisualInfo info{};
-    window->config = chooseConfig(display, screen, info);
+    window->config = chooseConfig(display, screen, info, window->described);
     Visual* visual = window->config != nullptr ? info.visual : DefaultVisual(display, screen);
     const int depth = window->config != nullptr ? info.depth : DefaultDepth(display, screen);
 
@@ -519,16 +570,23 @@ void postQuitMessage(int exitCode) {
     state().quitCode = exitCode;
 }
 
+// A window has the one pixel format it was made with: the answer to every request that a
+// window config of its buffering can answer at all, however many bits it asks for, as
+// ChoosePixelFormat answers with the nearest format it has.
 int choosePixelFormat(DeviceContextHandle dc, const PixelFormat& format) {
     const DeviceContext* context = liveDeviceContext(dc);
     if (context == nullptr || context->window->config == nullptr) return 0;
-    return fits(context->window->config, format) ? pixelFormatIndex : 0;
+    const Window& window = *context->window;
+    return glx::choose({window.described}, format, window.described.visualDepth) == 0
+               ? pixelFormatIndex
+               : 0;
 }
 
-// As on Windows, a window's pixel format is set once; setting the same one again succeeds.
-bool setPixelFormat(DeviceContextHandle dc, int index, const PixelFormat& format) {
+// As on Windows, a window's pixel format is set once, setting the same one again succeeds, and
+// the descriptor only records the request: it does not decide.
+bool setPixelFormat(DeviceContextHandle dc, int index, const PixelFormat&) {
     DeviceContext* context = liveDeviceContext(dc);
-    if (context == nullptr || index != pixelFormatIndex || choosePixelFormat(dc, format) != index) {
+    if (context == nullptr || context->window->config == nullptr || index != pixelFormatIndex) {
         return false;
     }
     if (context->pixelFormat != 0 && context->pixelFormat != index) return false;

@@ -30,7 +30,13 @@ int dvGLContext::setupPixelFormat(platform::DeviceContextHandle hdc) {
 int dvGLContext::create(platform::DeviceContextHandle hdc) {
     if (setupPixelFormat(hdc) == 0) return 0;
     hglrc = platform::createContext(hdc);
-    platform::makeCurrent(hdc, hglrc);
+    if (hglrc == nullptr) return 0;
+    // A context that cannot be made current draws nothing: it is no context.
+    if (!platform::makeCurrent(hdc, hglrc)) {
+        platform::deleteContext(hglrc);
+        hglrc = nullptr;
+        return 0;
+    }
     glClearDepth(1.0);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);

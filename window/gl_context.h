@@ -13,8 +13,9 @@ public:
     dvGLContext(const dvGLContext&) = delete;
     dvGLContext& operator=(const dvGLContext&) = delete;
 
-    // Sets the pixel format, makes a context current and sets the depth state; 0 if the
-    // device context takes no such pixel format.
+    // Sets the pixel format, makes a context current and sets the depth state; 0, with no
+    // context left, if the device context takes no such pixel format or no context can be made
+    // current on it.
     int create(platform::DeviceContextHandle hdc);
     // Double-buffered RGBA with 32 colour and 32 depth bits.
     int setupPixelFormat(platform::DeviceContextHandle hdc);

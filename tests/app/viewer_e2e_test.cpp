@@ -3,12 +3,18 @@
 #include "tests/support/viewer_harness.h"
 #include "tests/support/x11_tools.h"
 
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -166,6 +172,180 @@ TEST(ViewerWithoutDisplay, WritesTheErrorLinesAndEndsWithStatusOne) {
     const std::string end = underWine() ? "\r\n" : "\n";
     EXPECT_EQ(viewer.errors(), "Error in initing Drovik :: Pellum window!" + end);
     EXPECT_EQ(viewer.output(), "");
+}
+
+// Keys beyond the main block, and desktops other than a bare 24-bit Xvfb with Mesa's configs.
+
+#ifdef ISOVIEW_GLX_SHIM
+constexpr const char* kGlxShim = ISOVIEW_GLX_SHIM;
+#else
+constexpr const char* kGlxShim = nullptr;
+#endif
+// Wine looks its GLX functions up in the library it loaded itself, past any preloaded one.
+constexpr char kNoGlxShim[] = "a preloaded GLX shim does not reach Wine's GLX";
+
+// The variables that preload the GLX shim (tests/support/glx_shim.cpp) in the given mode.
+std::vector<std::string> glxShim(const char* mode) {
+    return {std::string("LD_PRELOAD=") + kGlxShim, std::string("ISOVIEW_GLX_SHIM=") + mode};
+}
+
+// One run of the viewer, started and settled as a ViewerTest's, for tests that need several
+// runs in turn or runs in settings of their own; wrapper as ViewerTest's. It is ready unless
+// HasFatalFailure().
+class ViewerRun : public ViewerTest {
+public:
+    explicit ViewerRun(const std::vector<std::string>& wrapper = {})
+        : ViewerTest(wrapper, kPatience) {
+        SetUp();
+    }
+    void TestBody() override {}
+    using ViewerTest::first;
+    using ViewerTest::press;
+};
+
+// The server's NumLock: Mod2 among its locked modifiers, as Xvfb's keymap has it.
+bool numLockOn() {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return false;
+    XkbStateRec state{};
+    const bool on = XkbGetState(display, XkbUseCoreKbd, &state) == Success &&
+                    (state.locked_mods & Mod2Mask) != 0;
+    XCloseDisplay(display);
+    return on;
+}
+
+// The pictures after each of the keys, one frame each, in a new run of the viewer.
+std::vector<Image> picturesAfter(const std::string& keys) {
+    std::vector<Image> pictures;
+    ViewerRun run;
+    if (::testing::Test::HasFatalFailure()) return pictures;
+    std::istringstream names(keys);
+    for (std::string key; names >> key;) pictures.push_back(run.press(key));
+    return pictures;
+}
+
+// Each run must show, key for key, the pictures of its main-block run: the keypad with NumLock
+// off turns as the arrows, Home and End do; with NumLock on its keys are digits and turn
+// nothing, as Menu, the Windows keys and another layout's letter do; any of them first builds
+// the scene, and later each draws again.
+TEST(ViewerKeys, KeypadMenuAndOtherLayoutKeysShowWhatTheMainBlockKeysShow) {
+    struct Case {
+        const char* keys;
+        const char* mainBlock;
+        bool underWine;
+    };
+    // Wine gives keys the codes of the keymap it found at its start: a letter that xdotool binds
+    // to a spare key for the moment of its press has none there, and Wine drops it.
+    const Case cases[] = {
+        {"KP_Up KP_Left KP_Home KP_End KP_Right KP_Down Menu KP_Prior",
+         "Up Left Home End Right Down space Prior", true},
+        {"Num_Lock KP_Up KP_Home Num_Lock KP_Up", "space space space space Up", true},
+        {"Menu Super_L KP_Add KP_Begin KP_Up", "space space space space Up", true},
+        {"Cyrillic_a Greek_alpha Hyper_L KP_Multiply KP_Up", "space space space space Up", false},
+    };
+    ASSERT_FALSE(numLockOn()) << "the server starts with NumLock on";
+    std::map<std::string, std::vector<Image>> mainBlock;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        if (underWine() && !c.underWine) {
+            std::printf("%s: skipped under Wine\n", c.keys);
+            continue;
+        }
+        if (mainBlock.count(c.mainBlock) == 0) mainBlock[c.mainBlock] = picturesAfter(c.mainBlock);
+        const std::vector<Image>& expected = mainBlock[c.mainBlock];
+        const std::vector<Image> pictures = picturesAfter(c.keys);
+        if (numLockOn()) {
+            ADD_FAILURE() << "NumLock left on";
+            EXPECT_TRUE(x11::xdotool("key Num_Lock"));
+        }
+        ASSERT_EQ(pictures.size(), expected.size());
+        std::istringstream names(c.keys);
+        std::string key;
+        for (std::size_t i = 0; i < pictures.size() && names >> key; ++i) {
+            ASSERT_GT(pictures[i].width, 0) << "no picture after " << key;
+            EXPECT_EQ(differingPixels(pictures[i], expected[i]), 0) << "after " << key;
+        }
+    }
+}
+
+TEST(ViewerOnOtherDesktops, WithAHardwareDriversConfigsTheFirstKeyShowsTheLitRing) {
+    if (kGlxShim == nullptr) GTEST_SKIP() << kNoGlxShim;
+    std::vector<std::string> wrapper = glxShim("depth24");
+    wrapper.insert(wrapper.begin(), "env");
+    ViewerRun run(wrapper);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    const Image picture = run.first();
+    expectRingAround(picture, expectedRadius(kEnd, picture.height),
+                     expectedRadius(kEnd, picture.height), "first picture, no 32-bit depth");
+    EXPECT_GT(differingPixels(picture, run.press("Up")), 0) << "Up did not turn";
+}
+
+// A 5-6-5 screen quantises every colour: the clear colour is read from a corner, and the
+// pictures are compared with others of the same screen.
+TEST(ViewerOnOtherDesktops, OnA16BitScreenTheFirstKeyShowsTheLitRing) {
+    const OwnServer server(16);
+    ASSERT_TRUE(server.ready()) << "no 16-bit Xvfb";
+    ViewerRun run;
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    const Image picture = run.first();
+    ASSERT_GT(picture.width, 0) << "no screenshot";
+    const Rgb clear = picture.at(0, 0);
+    EXPECT_LE(std::abs(clear.r - kBackground.r), 4) << clear;
+    EXPECT_LE(std::abs(clear.g - kBackground.g), 4) << clear;
+    EXPECT_LE(std::abs(clear.b - kBackground.b), 4) << clear;
+    Image normalised = picture;
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            if (picture.at(x, y) != clear) continue;
+            const std::size_t i = 3 * (static_cast<std::size_t>(y) * picture.width + x);
+            normalised.rgb[i] = static_cast<unsigned char>(kBackground.r);
+            normalised.rgb[i + 1] = static_cast<unsigned char>(kBackground.g);
+            normalised.rgb[i + 2] = static_cast<unsigned char>(kBackground.b);
+        }
+    }
+    expectRingAround(normalised, expectedRadius(kEnd, picture.height),
+                     expectedRadius(kEnd, picture.height), "first picture on 16 bits");
+    EXPECT_EQ(differingPixels(picture, run.press("space")), 0) << "a second press changed it";
+    EXPECT_GT(differingPixels(picture, run.press("Up")), 0) << "Up did not turn";
+}
+
+// Without a context that can draw, the viewer says so in one line and ends at once.
+TEST(ViewerWithoutOpenGL, WritesTheErrorLineAndEndsWithStatusOne) {
+    struct Case {
+        const char* what;
+        const char* shim;  // the GLX shim's mode; null: a server without GLX
+    };
+    const Case cases[] = {{"no GLX", nullptr},
+                          {"no config", "no-configs"},
+                          {"no context", "no-context"},
+                          {"the context not made current", "no-current"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.shim != nullptr && kGlxShim == nullptr) {
+            std::printf("%s: skipped, %s\n", c.what, kNoGlxShim);
+            continue;
+        }
+        std::unique_ptr<OwnServer> server;
+        if (c.shim == nullptr) {
+            server = std::make_unique<OwnServer>(24, false);
+            ASSERT_TRUE(server->ready()) << "no Xvfb without GLX";
+        }
+        Viewer viewer(true, c.shim != nullptr ? glxShim(c.shim) : std::vector<std::string>{});
+        ASSERT_NE(viewer.pid, 0);
+        // Under Wine the bound includes starting Wine and a session on the new server.
+        const int status = viewer.waitExit(underWine() ? seconds(5) : seconds(1));
+        EXPECT_EQ(status, 1) << "not ended with status 1 within the bound";
+        std::printf("%s: ended after %.0f ms\n", c.what,
+                    std::chrono::duration<double, std::milli>(viewer.ended - viewer.started).count());
+        const std::string end = underWine() ? "\r\n" : "\n";
+        EXPECT_EQ(viewer.errors(), "Error in initing Drovik :: Pellum OpenGL!" + end);
+        EXPECT_EQ(viewer.output(), "");
+        // The window it had opened goes with it, before the next run looks for its own.
+        const auto bound = Clock::now() + kPatience;
+        while (!Viewer::viewerWindows().empty() && Clock::now() < bound) {
+            std::this_thread::sleep_for(milliseconds(20));
+        }
+    }
 }
 
 }  // namespace

@@ -183,22 +183,85 @@ TEST(X11Windows, ItCarriesTitlePidAndAWhiteBackground) {
     EXPECT_EQ(x11::pixelAt(window.id, 319, 239), 0xFFFFFFu);
 }
 
+// Keys that Xvfb's keyboard lacks, bound to spare keycodes while the object lives, as on a
+// keyboard that has them; xdotool would bind each only for the moment of its own press, and
+// the mapping is back to none by the time the test looks the key up.
+class ExtraKeys {
+public:
+    explicit ExtraKeys(const std::vector<const char*>& names) : display(XOpenDisplay(nullptr)) {
+        if (display == nullptr) return;
+        int min = 0;
+        int max = 0;
+        XDisplayKeycodes(display, &min, &max);
+        int width = 0;
+        KeySym* map = XGetKeyboardMapping(display, static_cast<KeyCode>(min), max - min + 1, &width);
+        if (map == nullptr) return;
+        auto name = names.begin();
+        for (int code = min; code <= max && name != names.end(); ++code) {
+            const KeySym* syms = map + static_cast<std::ptrdiff_t>(code - min) * width;
+            if (std::any_of(syms, syms + width, [](KeySym sym) { return sym != NoSymbol; })) continue;
+            KeySym sym = XStringToKeysym(*name++);
+            XChangeKeyboardMapping(display, code, 1, &sym, 1);
+            codes.push_back(code);
+        }
+        XFree(map);
+        XSync(display, False);
+    }
+    ~ExtraKeys() {
+        if (display == nullptr) return;
+        for (const int code : codes) {
+            KeySym none = NoSymbol;
+            XChangeKeyboardMapping(display, code, 1, &none, 1);
+        }
+        XCloseDisplay(display);
+    }
+    ExtraKeys(const ExtraKeys&) = delete;
+    ExtraKeys& operator=(const ExtraKeys&) = delete;
+
+    std::size_t bound() const { return codes.size(); }
+
+private:
+    Display* display;
+    std::vector<int> codes;
+};
+
 TEST(X11Keys, KeyPressesArriveAsVirtualKeyCodes) {
     struct Case {
         const char* key;
         std::uint32_t code;
     };
+    // xdotool sends each key to the window with the modifiers that give its keysym: a keypad
+    // digit carries NumLock, a keypad movement key does not.
     const Case cases[] = {
         {"End", 0x23},      {"Home", 0x24},        {"Left", 0x25},         {"Up", 0x26},
         {"Right", 0x27},    {"Down", 0x28},        {"space", 0x20},        {"a", 0x41},
-        {"m", 0x4D},        {"z", 0x5A},           {"0", 0x30},            {"5", 0x35},
-        {"9", 0x39},        {"Escape", 0x1B},      {"Return", 0x0D},       {"Tab", 0x09},
-        {"BackSpace", 0x08}, {"Prior", 0x21},      {"Next", 0x22},         {"Insert", 0x2D},
-        {"Delete", 0x2E},   {"F1", 0x70},          {"F12", 0x7B},          {"minus", 0xBD},
+        {"m", 0x4D},        {"z", 0x5A},           {"A", 0x41},            {"Z", 0x5A},
+        {"0", 0x30},        {"5", 0x35},           {"9", 0x39},            {"Escape", 0x1B},
+        {"Return", 0x0D},   {"Tab", 0x09},         {"BackSpace", 0x08},    {"Prior", 0x21},
+        {"Next", 0x22},     {"Insert", 0x2D},      {"Delete", 0x2E},       {"F1", 0x70},
+        {"F12", 0x7B},      {"F13", 0x7C},         {"F18", 0x81},          {"F24", 0x87},
+        {"minus", 0xBD},
         {"equal", 0xBB},    {"bracketleft", 0xDB}, {"bracketright", 0xDD}, {"semicolon", 0xBA},
         {"apostrophe", 0xDE}, {"grave", 0xC0},     {"backslash", 0xDC},    {"comma", 0xBC},
-        {"period", 0xBE},   {"slash", 0xBF},       {"Shift_L", 0x10},      {"Control_L", 0x11},
+        {"period", 0xBE},   {"slash", 0xBF},       {"Shift_L", 0x10},      {"Shift_R", 0x10},
+        {"Control_L", 0x11}, {"Control_R", 0x11},  {"Caps_Lock", 0x14},    {"Pause", 0x13},
+        {"Print", 0x2C},    {"Scroll_Lock", 0x91}, {"Super_L", 0x5B},      {"Super_R", 0x5C},
+        {"Menu", 0x5D},
+        // The keypad with NumLock off.
+        {"KP_Home", 0x24},  {"KP_End", 0x23},      {"KP_Left", 0x25},      {"KP_Up", 0x26},
+        {"KP_Right", 0x27}, {"KP_Down", 0x28},     {"KP_Prior", 0x21},     {"KP_Next", 0x22},
+        {"KP_Insert", 0x2D}, {"KP_Delete", 0x2E},  {"KP_Begin", 0x0C},
+        // The keypad with NumLock on, and its keys that NumLock does not change.
+        {"KP_0", 0x60},     {"KP_1", 0x61},        {"KP_5", 0x65},         {"KP_7", 0x67},
+        {"KP_8", 0x68},     {"KP_9", 0x69},        {"KP_Decimal", 0x6E},
+        {"KP_Multiply", 0x6A}, {"KP_Add", 0x6B},   {"KP_Subtract", 0x6D},  {"KP_Divide", 0x6F},
+        {"KP_Separator", 0x6C}, {"KP_Enter", 0x0D}, {"Clear", 0x0C},
+        // Keys with no virtual-key code of their own still arrive.
+        {"Cyrillic_a", 0xFF}, {"Greek_alpha", 0xFF}, {"Hyper_L", 0xFF},    {"XF86Launch5", 0xFF},
     };
+    const std::vector<const char*> missing = {"F13", "F18", "F24", "KP_Separator", "Clear"};
+    const ExtraKeys extra(missing);
+    ASSERT_EQ(extra.bound(), missing.size()) << "no spare keycodes";
     const Shown window = showWindow("keys");
     ASSERT_NE(window.id, 0u);
     std::string keys;
@@ -209,6 +272,26 @@ TEST(X11Keys, KeyPressesArriveAsVirtualKeyCodes) {
     }
     sent.clear();
     ASSERT_TRUE(x11::xdotool("key --window " + std::to_string(window.id) + keys));
+    pumpUntil([&] { return sentTo(window.handle, msg::keyDown).size() >= expected.size(); });
+    const std::vector<Sent> got = sentTo(window.handle, msg::keyDown);
+    ASSERT_EQ(got.size(), expected.size());
+    for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], expected[i]) << cases[i].key;
+}
+
+// Keys as a person presses them: the server's NumLock decides what a keypad key is.
+TEST(X11Keys, TheKeypadFollowsTheServersNumLock) {
+    const Shown window = showWindow("NumLock");
+    ASSERT_NE(window.id, 0u);
+    const std::uint32_t numLock = 0x90;
+    const std::vector<std::uint32_t> codes = {0x26, 0x24, 0x2E,           // Up, Home, Delete
+                                              numLock, 0x68, 0x67, 0x6E,  // NUMPAD8, 7, DECIMAL
+                                              numLock, 0x26};
+    std::vector<Sent> expected;
+    for (const std::uint32_t code : codes) expected.push_back({window.handle, msg::keyDown, code, 1});
+    sent.clear();
+    ASSERT_TRUE(x11::xdotool("windowfocus --sync " + std::to_string(window.id) +
+                             " key KP_Up KP_Home KP_Delete Num_Lock KP_Up KP_Home KP_Delete"
+                             " Num_Lock KP_Up"));
     pumpUntil([&] { return sentTo(window.handle, msg::keyDown).size() >= expected.size(); });
     EXPECT_EQ(sentTo(window.handle, msg::keyDown), expected);
 }
@@ -335,7 +418,9 @@ TEST(X11Queue, TheQuitMessageComesBeforeWindowEvents) {
     pumpUntil([&] { return received({window.handle, msg::keyDown, 0x41, 1}); });
 }
 
-TEST(X11PixelFormat, ARequestSucceedsWhenItFitsTheWindowsConfig) {
+// A window has the one pixel format it was made with: the nearest to every request that GLX
+// can serve at all, as ChoosePixelFormat answers with the nearest format it has.
+TEST(X11PixelFormat, EveryRequestGLXCanServeGetsTheWindowsFormat) {
     struct Case {
         const char* what;
         std::uint32_t flags;
@@ -350,13 +435,13 @@ TEST(X11PixelFormat, ARequestSucceedsWhenItFitsTheWindowsConfig) {
         {"the window code's request", gl | db, 0, 32, 0, 32, 0, 1},
         {"also drawing to a window", gl | db | window, 0, 32, 0, 32, 0, 1},
         {"fewer bits", gl | db, 0, 24, 8, 16, 0, 1},
+        {"more colour bits than any config has", gl | db, 0, 48, 0, 32, 0, 1},
+        {"more depth bits than any config has", gl | db, 0, 32, 0, 48, 0, 1},
+        {"a stencil buffer", gl | db, 0, 32, 0, 32, 8, 1},
         {"single buffered", gl, 0, 32, 0, 32, 0, 0},
         {"no OpenGL", db, 0, 32, 0, 32, 0, 0},
         {"stereo", gl | db | 0x02, 0, 32, 0, 32, 0, 0},
         {"colour index", gl | db, 1, 32, 0, 32, 0, 0},
-        {"more colour bits", gl | db, 0, 48, 0, 32, 0, 0},
-        {"more depth bits", gl | db, 0, 32, 0, 48, 0, 0},
-        {"a stencil buffer", gl | db, 0, 32, 0, 32, 8, 0},
     };
     const platform::DeviceContextHandle dc = platform::deviceContext(makeWindow("pixel formats"));
     for (const Case& c : cases) {
@@ -368,7 +453,10 @@ TEST(X11PixelFormat, ARequestSucceedsWhenItFitsTheWindowsConfig) {
         format.depthBits = c.depth;
         format.stencilBits = c.stencil;
         EXPECT_EQ(platform::choosePixelFormat(dc, format), c.index) << c.what;
-        EXPECT_EQ(platform::setPixelFormat(dc, 1, format), c.index == 1) << c.what;
+        // As SetPixelFormat, it takes the window's format whatever the descriptor asks for.
+        EXPECT_TRUE(platform::setPixelFormat(dc, 1, format)) << c.what;
+        EXPECT_FALSE(platform::setPixelFormat(dc, 0, format)) << c.what;
+        EXPECT_FALSE(platform::setPixelFormat(dc, 2, format)) << c.what;
     }
     EXPECT_EQ(platform::choosePixelFormat(nullptr, windowCodeFormat()), 0);
 }
@@ -397,6 +485,21 @@ TEST(X11PixelFormat, AContextRendersIntoItsWindowAndSwaps) {
     glGetBooleanv(GL_DOUBLEBUFFER, &doubleBuffered);
     EXPECT_EQ(depthBits, 32);
     EXPECT_EQ(doubleBuffered, GL_TRUE);
+
+    // The window was made with the visual of the config its context renders with.
+    Display* display = glXGetCurrentDisplay();
+    int configId = 0;
+    ASSERT_EQ(glXQueryContext(display, glXGetCurrentContext(), GLX_FBCONFIG_ID, &configId), Success);
+    const int byId[] = {GLX_FBCONFIG_ID, configId, None};
+    int count = 0;
+    GLXFBConfig* configs = glXChooseFBConfig(display, DefaultScreen(display), byId, &count);
+    ASSERT_EQ(count, 1);
+    int visualId = 0;
+    EXPECT_EQ(glXGetFBConfigAttrib(display, configs[0], GLX_VISUAL_ID, &visualId), Success);
+    XFree(configs);
+    XWindowAttributes attributes;
+    ASSERT_NE(XGetWindowAttributes(display, window.id, &attributes), 0);
+    EXPECT_EQ(XVisualIDFromVisual(attributes.visual), static_cast<VisualID>(visualId));
 
     glClearColor(0.3f, 0.4f, 0.9f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);

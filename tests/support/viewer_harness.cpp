@@ -33,12 +33,19 @@ std::vector<std::string> viewerCommand() {
     return {std::istream_iterator<std::string>(words), std::istream_iterator<std::string>()};
 }
 
+// Windows need a Wine session whose desktop lives on the display they are shown on; ending the
+// session lets the next Wine program start one on its own display.
+void endWineSession() {
 #ifdef ISOVIEW_WINE_PREFIX
-// Windows need a Wine session whose desktop lives on this test's display: end a session that an
-// earlier test without any display may have left behind (these tests run alone).
-const int endedSession = std::system("WINEPREFIX=" ISOVIEW_WINE_PREFIX
-                                     " sh -c 'wineserver -k && wineserver -w' 2>/dev/null");
+    const int ended = std::system("WINEPREFIX=" ISOVIEW_WINE_PREFIX
+                                  " sh -c 'wineserver -k && wineserver -w' 2>/dev/null");
+    (void)ended;  // there may have been no session
 #endif
+}
+
+// End a session that an earlier test without any display may have left behind (these tests run
+// alone).
+const bool endedSession = (endWineSession(), true);
 
 }  // namespace
 
@@ -307,6 +314,58 @@ bool Viewer::hasExited() {
         kill(-pid, SIGKILL);  // whatever the viewer's command left in its group
     }
     return exited;
+}
+
+OwnServer::OwnServer(int depth, bool glx) {
+    endWineSession();
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    const std::string fd = std::to_string(fds[1]);
+    const std::string screen = "1280x1024x" + std::to_string(depth);
+    const char* const argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
+                                glx ? "+extension" : "-extension", "GLX", "-nolisten", "tcp",
+                                "-noreset", nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, const_cast<char* const*>(argv), environ) !=
+        0) {
+        pid = 0;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    // The number comes once the server accepts clients; end of file if it failed.
+    std::string number;
+    char c = 0;
+    while (pid != 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (number.empty()) return;
+    this->number = number;
+    if (const char* display = std::getenv("DISPLAY")) saved = display;
+    setenv("DISPLAY", (":" + number).c_str(), 1);
+}
+
+OwnServer::~OwnServer() {
+    endWineSession();
+    kill();
+    if (saved) {
+        setenv("DISPLAY", saved->c_str(), 1);
+    } else {
+        unsetenv("DISPLAY");
+    }
+}
+
+void OwnServer::kill() {
+    if (pid == 0) return;
+    ::kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    pid = 0;
+    if (ready()) {
+        std::remove(("/tmp/.X" + number + "-lock").c_str());
+        std::remove(("/tmp/.X11-unix/X" + number).c_str());
+    }
 }
 
 Ray castRay(const Image& image, int dx, int dy) {

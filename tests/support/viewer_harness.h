@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <string>
@@ -144,6 +145,30 @@ private:
     std::string errPath;
     bool exited = false;
     int status = -1;
+};
+
+// An X server of the test's own, which it may kill: Xvfb on a free display that it picks itself
+// (-displayfd), its screen depth bits deep, with GLX or without. While it lives DISPLAY names
+// it, for the viewer and for the harness's tools. A Wine session lives on one display: under
+// Wine the session is ended as the server starts and before it ends, so that the viewer gets a
+// session on this server and the tests after it one on theirs.
+class OwnServer {
+public:
+    explicit OwnServer(int depth = 24, bool glx = true);
+    ~OwnServer();
+    OwnServer(const OwnServer&) = delete;
+    OwnServer& operator=(const OwnServer&) = delete;
+
+    bool ready() const { return !number.empty(); }
+
+    // As a crash would end it: no chance to say goodbye to its clients. What it leaves behind,
+    // its lock file and socket, goes too.
+    void kill();
+
+private:
+    pid_t pid = 0;
+    std::string number;
+    std::optional<std::string> saved;
 };
 
 // The scene along one ray from the window's centre: the hole's edge and the ring's outer edge,
