@@ -1,5 +1,5 @@
 # Cross build for 64-bit Windows with mingw-w64; the tests run under Wine.
-#   cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
+#   cmake --preset windows   (or: cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake)
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -16,6 +16,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # Static runtime: without it the exe needs the libgcc/libstdc++ DLLs and Wine exits 53 silently.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# Release builds carry no debug information or symbols: the static runtime brings its own, and
+# with them the viewer is 2.5 MB instead of 1 MB.
+set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")
+set(CMAKE_EXE_LINKER_FLAGS_MINSIZEREL_INIT "-s")
 
-# add_test runs the exes through Wine.
+# The tests list and run their exes through Wine.
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../tests/support/wine-run.sh)

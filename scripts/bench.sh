@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
 
-cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DISOVIEW_BENCHMARKS=ON >/dev/null
-cmake --build build/bench --target isoview_bench
+cmake --preset bench >/dev/null
+cmake --build --preset bench
 build/bench/bench/isoview_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_min_time=0.2 --benchmark_color=false "$@"

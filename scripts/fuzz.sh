@@ -17,9 +17,8 @@ quietly() {
   local output
   output=$("$@" 2>&1) || { echo "$output"; return 1; }
 }
-quietly cmake -S . -B "$fuzz" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DISOVIEW_FUZZ=ON \
-  -DISOVIEW_TESTS=OFF
-quietly cmake --build "$fuzz" --target isoview_fuzz
+quietly cmake --preset fuzz
+quietly cmake --build --preset fuzz
 mkdir -p "$fuzz/corpus" "$fuzz/crashes"
 rm -rf "$fuzz/logs"
 mkdir "$fuzz/logs"

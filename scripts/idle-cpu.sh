@@ -14,7 +14,7 @@ windows_program=build/windows/tests/window/window_loop.exe
 prefix=$PWD/build/windows/wine
 
 if [ "${ISOVIEW_IDLE_CPU_INNER:-}" != 1 ]; then
-  cmake -S . -B build/native -G Ninja >/dev/null
+  cmake --preset native >/dev/null
   cmake --build build/native --target window_loop wm-close >/dev/null
   if [ -f build/windows/CMakeCache.txt ]; then
     cmake --build build/windows --target window_loop >/dev/null

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing need, only those that are missing.
 # Usage: scripts/install-deps.sh [build|test]   (build: the viewer alone; test: everything)
+# Without apt-get, or as a user other than root without sudo, it names the missing packages in
+# one line and exits with status 1.
 set -euo pipefail
 
 packages=(cmake ninja-build g++ libx11-dev libgl-dev libglu1-mesa-dev libegl-dev
           libglx-mesa0 libgl1-mesa-dri xvfb xdotool imagemagick)
 if [ "${1:-test}" = test ]; then
   packages+=(libgtest-dev libgmock-dev googletest libbenchmark-dev x11-apps libxdamage-dev
-             openbox wmctrl weston xwayland g++-mingw-w64-x86-64 wine64 wine valgrind
+             openbox wmctrl weston xwayland g++-mingw-w64-x86-64 wine64 wine valgrind dpkg-dev file
              clang libclang-rt-14-dev)  # the fuzz target; clang only recommends libFuzzer's runtime
 fi
 
@@ -17,8 +19,18 @@ for p in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
+by_hand() {
+  echo "install-deps.sh: $1; install these Debian packages by hand: ${missing[*]}" >&2
+  exit 1
+}
+command -v apt-get >/dev/null || by_hand "no apt-get here"
 sudo=()
-[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+if [ "$(id -u)" -ne 0 ]; then
+  command -v sudo >/dev/null || by_hand "not root, and no sudo"
+  sudo=(sudo)
+fi
+# sudo resets the environment: the variable goes in through env.
+apt=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get)
 echo "installing: ${missing[*]}"
-"${sudo[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+"${apt[@]}" update -qq
+"${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -7,8 +7,8 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh build
 
 build=build/viewer
-cmake -S . -B "$build" -G Ninja -DISOVIEW_TESTS=OFF >/dev/null
-cmake --build "$build" --target isoview
+cmake --preset viewer >/dev/null
+cmake --build --preset viewer
 viewer=$build/app/isoview
 
 if [ -n "${DISPLAY:-}" ] && xdotool getdisplaygeometry >/dev/null 2>&1; then

@@ -6,16 +6,16 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
 
+# The builds and their tests are the presets of CMakePresets.json, in build/<preset>.
 jobs=$(nproc)
-cmake -S . -B build/native -G Ninja -DISOVIEW_BENCHMARKS=ON
-cmake --build build/native -j "$jobs"
-ctest --test-dir build/native --output-on-failure -j "$jobs"
+cmake --preset native
+cmake --build --preset native -j "$jobs"
+ctest --preset native -j "$jobs"
 
-cmake -S . -B build/sanitize -G Ninja -DISOVIEW_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
-cmake --build build/sanitize -j "$jobs"
-ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:abort_on_error=1 \
-UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-  ctest --test-dir build/sanitize --output-on-failure -j "$jobs" -L unit
+# The unit tests under the sanitizers; the preset sets their options.
+cmake --preset sanitize
+cmake --build --preset sanitize -j "$jobs"
+ctest --preset sanitize -j "$jobs"
 
 # The library path under libFuzzer for a minute on every core; any input that breaks one of its
 # invariants fails the run.
@@ -23,9 +23,9 @@ scripts/fuzz.sh 60
 
 # The Windows build, its tests under Wine. DISPLAY is dropped so that each display test gets a
 # private Xvfb from tests/support/wine-run.sh rather than a window on the caller's screen.
-cmake -S . -B build/windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
-cmake --build build/windows -j "$jobs"
-env -u DISPLAY ctest --test-dir build/windows --output-on-failure -j "$jobs" --timeout 600
+cmake --preset windows
+cmake --build --preset windows -j "$jobs"
+env -u DISPLAY ctest --preset windows -j "$jobs"
 
 # Not a test: the CPU an idle window takes, printed for the log.
 scripts/idle-cpu.sh 2

@@ -1,5 +1,6 @@
 // The GL context and view on the Win32 backend: a real WGL context on mainWindow's device context
-// (Wine on Xvfb in the test run). The tests run in file order: setupView's state is one-shot.
+// (Wine on Xvfb in the test run). Each test holds in a process of its own and, in file order,
+// in one process: setupView's state is one-shot, and StartsEmpty comes before any creation.
 #include "window/gl_context.h"
 
 #include "platform/gl.h"
@@ -123,8 +124,18 @@ TEST(GLContext, CreateMakesADoubleBufferedContextWithDepthState) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-TEST(GLContext, UnprojectCursorAtTheTopMiddle) {
-    ASSERT_NE(wglGetCurrentContext(), nullptr);
+// The tests that draw on mainContext: it is created for them unless a test before did it.
+class GLContextMade : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (mainContext.getHglrc() == nullptr) {
+            ASSERT_EQ(mainContext.create(mainWindow.getHdc()), 1);
+        }
+    }
+    void SetUp() override { ASSERT_NE(wglGetCurrentContext(), nullptr); }
+};
+
+TEST_F(GLContextMade, UnprojectCursorAtTheTopMiddle) {
     expectMatrix(matrix(GL_MODELVIEW_MATRIX), diagonal(1, 1, 1));
     glViewport(0, 0, 784, 562);
     mainWindow.setCursor(392);
@@ -135,8 +146,7 @@ TEST(GLContext, UnprojectCursorAtTheTopMiddle) {
     EXPECT_NEAR(w[2], -1.0, 1e-12);
 }
 
-TEST(GLContext, SetupViewFromEmptyToFirstToLaterCall) {
-    ASSERT_NE(wglGetCurrentContext(), nullptr);
+TEST_F(GLContextMade, SetupViewFromEmptyToFirstToLaterCall) {
     const Matrix identity = diagonal(1, 1, 1);
     glViewport(1, 2, 3, 4);
 
@@ -170,8 +180,7 @@ TEST(GLContext, SetupViewFromEmptyToFirstToLaterCall) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-TEST(GLContext, OnResizeFollowsTheClientSizeDownToNothing) {
-    ASSERT_NE(wglGetCurrentContext(), nullptr);
+TEST_F(GLContextMade, OnResizeFollowsTheClientSizeDownToNothing) {
     const dvWindow::Position position = mainWindow.addHandler(dvHandler(WM_SIZE, onResize));
     const Matrix before = matrix(GL_MODELVIEW_MATRIX);
     resizeClient(392, 273);

@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# Runs scripts/install-deps.sh in one of its situations and checks what it did: CASE is root,
+# sudo, no-apt-get, no-sudo, nothing-missing or build. The script sees a PATH of stand-ins only:
+# dpkg-query (every package missing, or none), id (root or not), and, where the case has them,
+# apt-get, which logs its arguments and DEBIAN_FRONTEND, and sudo, which logs and then resets
+# the environment as the real one does.
+# Usage: install_deps_test.sh CASE
+set -euo pipefail
+
+case=$1
+script=$(cd "$(dirname "$0")/../.." && pwd)/scripts/install-deps.sh
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+bin=$dir/bin
+log=$dir/log
+mkdir "$bin"
+touch "$log"
+
+fail() {
+  echo "install-deps.sh, case $case: $*" >&2
+  echo "--- its output:" >&2
+  cat "$dir/out" "$dir/err" >&2
+  echo "--- the calls:" >&2
+  cat "$log" >&2
+  exit 1
+}
+
+# stand-in NAME BODY: a command of the fake PATH.
+stand_in() {
+  printf '#!%s\n%s\n' "$(command -v bash)" "$2" >"$bin/$1"
+  chmod +x "$bin/$1"
+}
+ln -s "$(command -v grep)" "$bin/grep"
+ln -s "$(command -v env)" "$bin/env"
+if [ "$case" = nothing-missing ]; then
+  stand_in dpkg-query "echo -n 'install ok installed'"
+else
+  stand_in dpkg-query "exit 1"
+fi
+if [ "$case" = root ] || [ "$case" = no-apt-get ] || [ "$case" = nothing-missing ] ||
+   [ "$case" = build ]; then
+  stand_in id 'echo 0'
+else
+  stand_in id 'echo 1000'
+fi
+[ "$case" = no-apt-get ] || [ "$case" = build ] ||
+  stand_in apt-get "echo \"apt-get DEBIAN_FRONTEND=\${DEBIAN_FRONTEND:-} \$*\" >>'$log'"
+[ "$case" != sudo ] ||
+  stand_in sudo "echo \"sudo \$*\" >>'$log'; exec env -i PATH=\"\$PATH\" \"\$@\""
+
+mode=test
+[ "$case" != build ] || mode=build
+status=0
+env -i PATH="$bin" "$(command -v bash)" "$script" "$mode" >"$dir/out" 2>"$dir/err" || status=$?
+calls=$(cat "$log")
+errors=$(cat "$dir/err")
+
+installs() {
+  [ "$status" -eq 0 ] || fail "exited with $status"
+  grep -qx 'installing: cmake .* wine.*' "$dir/out" || fail "did not say what it installs"
+  grep -qx 'apt-get DEBIAN_FRONTEND=noninteractive update -qq' <<<"$calls" ||
+    fail "no noninteractive apt-get update"
+  grep -qx 'apt-get DEBIAN_FRONTEND=noninteractive install -y -qq --no-install-recommends cmake .* wine.*' \
+    <<<"$calls" || fail "no noninteractive apt-get install of the missing packages"
+}
+
+# One line on stderr naming the packages, status 1, and nothing installed.
+by_hand() {
+  [ "$status" -eq 1 ] || fail "exited with $status, not 1"
+  [ "$(wc -l <"$dir/err")" -eq 1 ] || fail "wrote other than one line on stderr"
+  grep -q "$1" <<<"$errors" || fail "did not say: $1"
+  grep -q 'by hand: cmake ninja-build g++ ' <<<"$errors" || fail "did not name the packages"
+  [ -z "$calls" ] || fail "called apt-get or sudo"
+}
+
+case $case in
+  root)
+    installs
+    ! grep -q '^sudo' <<<"$calls" || fail "used sudo as root"
+    ;;
+  sudo)
+    installs
+    grep -q '^sudo env DEBIAN_FRONTEND=noninteractive apt-get install' <<<"$calls" ||
+      fail "did not install through sudo"
+    ;;
+  no-apt-get)
+    by_hand "no apt-get"
+    grep -q ' wine ' <<<"$errors" || fail "did not name the test packages"
+    ;;
+  no-sudo)
+    by_hand "not root, and no sudo"
+    ;;
+  build)
+    by_hand "no apt-get"
+    ! grep -q 'wine' <<<"$errors" || fail "named the test packages for a build"
+    ;;
+  nothing-missing)
+    [ "$status" -eq 0 ] || fail "exited with $status"
+    [ ! -s "$dir/out" ] && [ ! -s "$dir/err" ] || fail "printed something"
+    [ -z "$calls" ] || fail "called apt-get or sudo"
+    ;;
+  *)
+    echo "install_deps_test.sh: no case $case" >&2
+    exit 2
+    ;;
+esac
