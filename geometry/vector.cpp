@@ -44,6 +44,7 @@ int rotate(dvVec4& v, float angle, Rows rows) {
 }  // namespace
 
 // Row 3 and column 3 stay 0, so a finite fourth component never enters and leaves as 0.
+// clang-format off
 int rotateX(dvVec4& v, float angle) {
     return rotate(v, angle, [](dvMatrix4& m, float c, float s) {
         m.set(1, 0, 0, 0,
@@ -70,5 +71,6 @@ int rotateZ(dvVec4& v, float angle) {
               0, 0, 0, 0);
     });
 }
+// clang-format on
 
 }  // namespace isoview

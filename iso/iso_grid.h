@@ -11,10 +11,12 @@ namespace isoview {
 
 // Corners of the cell whose base sample is (x, y, z): 0..3 run around the face at z + 1,
 // 4..7 repeat the same (dx, dy) sequence on the face at z.
+// clang-format off
 inline constexpr CornerOffset cubeCorners[8] = {
     {0, 1, 1}, {1, 1, 1}, {1, 0, 1}, {0, 0, 1},
     {0, 1, 0}, {1, 1, 0}, {1, 0, 0}, {0, 0, 0},
 };
+// clang-format on
 
 // An edge runs from corner a (parameter 0) to corner b (parameter 1).
 struct CubeEdge {
@@ -23,11 +25,13 @@ struct CubeEdge {
 };
 
 // Edges 0..3 ring the face at z + 1, 4..7 the face at z, 8..11 join corner i to i + 4 (towards -z).
+// clang-format off
 inline constexpr CubeEdge cubeEdges[12] = {
     {0, 1}, {1, 2}, {2, 3}, {3, 0},
     {4, 5}, {5, 6}, {6, 7}, {7, 4},
     {0, 4}, {1, 5}, {2, 6}, {3, 7},
 };
+// clang-format on
 
 }  // namespace isoview
 

@@ -38,8 +38,12 @@ Matrix product(const Matrix& a, const Matrix& b) {
 }
 
 Matrix ortho(double l, double r, double b, double t, double n, double f) {
-    return {2 / (r - l), 0, 0, 0, 0, 2 / (t - b), 0, 0, 0, 0, -2 / (f - n), 0,
+    // clang-format off
+    return {2 / (r - l),        0,                  0,                  0,
+            0,                  2 / (t - b),        0,                  0,
+            0,                  0,                  -2 / (f - n),       0,
             -(r + l) / (r - l), -(t + b) / (t - b), -(f + n) / (f - n), 1};
+    // clang-format on
 }
 
 // One degree about a unit axis, right-handed.
@@ -48,10 +52,12 @@ Matrix rotation(double x, double y, double z) {
     const double c = std::cos(angle);
     const double s = std::sin(angle);
     const double t = 1 - c;
+    // clang-format off
     return {t * x * x + c,     t * x * y + s * z, t * x * z - s * y, 0,
             t * x * y - s * z, t * y * y + c,     t * y * z + s * x, 0,
             t * x * z + s * y, t * y * z - s * x, t * z * z + c,     0,
             0,                 0,                 0,                 1};
+    // clang-format on
 }
 
 Matrix modelView() {

@@ -184,9 +184,11 @@ TEST(PosSun, AngleAndFallOffComeFromTheFirstVertex) {
     // degrees; triangle 2 edge-on to the light.
     const dvPosSun sun = posSun(0, 0, 2, 0.01f);
     std::vector<float> colors(9, 0.0f);
+    // clang-format off
     const std::vector<float> positions{0, 0, 0, 9, 9, 9, 9, 9, 9,
                                        0.70710677f, 0, 1.29289323f, 0, 0, 0, 0, 0, 0,
                                        0, 0, 1, 0, 0, 0, 0, 0, 0};
+    // clang-format on
     const std::vector<float> normals{0, 0, 1, 0, 0, -1, 1, 0, 0};
     sun.apply(colors, positions, normals, kFactor);
     EXPECT_FLOAT_EQ(colors[0], 0.01f * 1.25f);
@@ -264,8 +266,10 @@ TEST(Sun, LightOnTheFirstVertexAddsNothingThere) {
     dvGoodSun good = goodSun(0, 0, 0, 0, 0, 1, 0.1f);
     for (const dvSun* sun : {static_cast<const dvSun*>(&pos), static_cast<const dvSun*>(&good)}) {
         std::vector<float> colors{0.0f, 0.2f, 0.6f, 0.0f, 0.2f, 0.6f};
+        // clang-format off
         const std::vector<float> positions{0, 0, 0, 1, 0, 0, 0, 1, 0,
                                            0, 0, 1, 1, 0, 0, 0, 1, 0};
+        // clang-format on
         const std::vector<float> normals{0, 0, 1, 0, 0, 1};
         sun->apply(colors, positions, normals, kFactor);
         expectColors(colors, 0, 0.0f, 0.2f, 0.6f);

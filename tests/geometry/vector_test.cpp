@@ -154,10 +154,12 @@ TEST(Matrix4, MultiplyAndMultiplyInPlaceAgree) {
 
 TEST(Matrix4, MultiplySumsColumnsInOrderStoringEachPartialSum) {
     dvMatrix4 m;
+    // clang-format off
     m.set(1, 1e8f, -1e8f, 0.5f,
           -1e8f, 1e8f, 1, 0,
           0, 0, 0, 0,
           0, 0, 0, 0);
+    // clang-format on
     dvVec4 out(7.0f);
     m.multiply(dvVec4(1.0f), out);
     // Row 0: 1 is absorbed by 1e8 before -1e8 cancels it; row 1: -1e8 + 1e8 = 0 keeps the 1.

@@ -1,5 +1,6 @@
 // The Win32 backend on a real window station (Wine on Xvfb in the cross build's test run).
 #include "platform/platform.h"
+
 #include "platform/gl.h"
 
 #include <gtest/gtest.h>

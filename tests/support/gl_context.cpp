@@ -16,11 +16,15 @@ bool TestGlContext::create(int width, int height) {
     if (eglInitialize(display, nullptr, nullptr) != EGL_TRUE) return fail("eglInitialize");
     if (eglBindAPI(EGL_OPENGL_API) != EGL_TRUE) return fail("eglBindAPI(EGL_OPENGL_API)");
 
-    const EGLint wanted[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT,  EGL_RENDERABLE_TYPE,
-                             EGL_OPENGL_BIT,   EGL_RED_SIZE,     8,
-                             EGL_GREEN_SIZE,   8,                EGL_BLUE_SIZE,
-                             8,                EGL_DEPTH_SIZE,   24,
+    // clang-format off
+    const EGLint wanted[] = {EGL_SURFACE_TYPE,    EGL_PBUFFER_BIT,
+                             EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
+                             EGL_RED_SIZE,        8,
+                             EGL_GREEN_SIZE,      8,
+                             EGL_BLUE_SIZE,       8,
+                             EGL_DEPTH_SIZE,      24,
                              EGL_NONE};
+    // clang-format on
     EGLint count = 0;
     if (eglChooseConfig(display, wanted, nullptr, 0, &count) != EGL_TRUE || count <= 0) {
         return fail("eglChooseConfig");
