@@ -45,8 +45,8 @@ int onKey(std::uint32_t wparam, std::int32_t) {
         setupView();
         glClearColor(scene::clearColor[0], scene::clearColor[1], scene::clearColor[2],
                      scene::clearColor[3]);
-        glOrtho(scene::ortho[0], scene::ortho[1], scene::ortho[2], scene::ortho[3],
-                scene::ortho[4], scene::ortho[5]);
+        glOrtho(scene::ortho[0], scene::ortho[1], scene::ortho[2], scene::ortho[3], scene::ortho[4],
+                scene::ortho[5]);
         fillField(sceneGrid);
         sceneSurface.setGrid(sceneGrid);
         sceneSurface.build(scene::level);

@@ -62,7 +62,8 @@ void printMemory() {
     });
     const double grid = static_cast<double>(dvGrid(n).sampleCount()) * sizeof(float) / 1048576.0;
     std::printf("\npeak memory at n = %d (resident, each in its own process; one grid of "
-                "samples is %.1f MiB)\n", n, grid);
+                "samples is %.1f MiB)\n",
+                n, grid);
     std::printf("%-40s %10.1f MiB\n", "inputs: scene grid + surface's copy", inputs);
     std::printf("%-40s %10.1f MiB %8.2fx inputs\n", "extract: + cut-cell records", extracted,
                 extracted / inputs);

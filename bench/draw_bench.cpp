@@ -39,7 +39,8 @@ void drawFrames(benchmark::State& state, Prepare prepare, Draw draw) {
 }
 
 void drawImmediate(benchmark::State& state) {
-    drawFrames(state, [](const dvSurf&) {}, [](const dvSurface& surface) { surface.draw(); });
+    drawFrames(
+        state, [](const dvSurf&) {}, [](const dvSurface& surface) { surface.draw(); });
 }
 
 // GL 1.1 client arrays: the positions as they are and one colour per vertex.

@@ -67,8 +67,8 @@ void TableReporter::Finalize() {
     ConsoleReporter::Finalize();
     std::FILE* out = stdout;
     std::fflush(out);
-    std::fprintf(out, "\n%-22s %11s %18s   %-22s %11s %18s %8s  %s\n", "figure", "time",
-                 "per unit", "baseline (same run)", "time", "per unit", "ratio", "goal");
+    std::fprintf(out, "\n%-22s %11s %18s   %-22s %11s %18s %8s  %s\n", "figure", "time", "per unit",
+                 "baseline (same run)", "time", "per unit", "ratio", "goal");
     for (const Figure& f : figures()) {
         const auto found = medians().find(f.name);
         if (found == medians().end()) continue;  // filtered out or failed

@@ -51,7 +51,7 @@ void eachPair(std::size_t size, Light light) {
 void dvSun::shine(std::vector<float>& colors, std::size_t o, float intensity) const {
     for (int k = 0; k < 3; ++k) {
         const float sum = static_cast<float>(colors[o + k] + static_cast<double>(color_[k]) *
-                                                                  static_cast<double>(intensity));
+                                                                 static_cast<double>(intensity));
         // Only an upper limit; a NaN channel fails the comparison and stays.
         colors[o + k] = sum > 1.0f ? 1.0f : sum;
     }

@@ -35,8 +35,8 @@ class dvPosSun : public dvSun {
 public:
     dvPosSun() : position_(0.0f) {}
 
-    int apply(std::vector<float>& colors, std::vector<float> positions,
-              std::vector<float> normals, float factor) const override;
+    int apply(std::vector<float>& colors, std::vector<float> positions, std::vector<float> normals,
+              float factor) const override;
     // What apply does, reading positions and normals where they are; apply calls it.
     int addTo(std::vector<float>& colors, const std::vector<float>& positions,
               const std::vector<float>& normals, float factor) const;
@@ -53,8 +53,8 @@ class dvDirSun : public dvSun {
 public:
     dvDirSun() : direction_(0.0f) {}
 
-    int apply(std::vector<float>& colors, std::vector<float> positions,
-              std::vector<float> normals, float factor) const override;
+    int apply(std::vector<float>& colors, std::vector<float> positions, std::vector<float> normals,
+              float factor) const override;
     // What apply does, reading positions and normals where they are; apply calls it.
     int addTo(std::vector<float>& colors, const std::vector<float>& positions,
               const std::vector<float>& normals, float factor) const;
@@ -71,8 +71,8 @@ class dvGoodSun : public dvSun {
 public:
     dvGoodSun() : position_(0.0f), direction_(0.0f) {}
 
-    int apply(std::vector<float>& colors, std::vector<float> positions,
-              std::vector<float> normals, float factor) const override;
+    int apply(std::vector<float>& colors, std::vector<float> positions, std::vector<float> normals,
+              float factor) const override;
     // What apply does, reading positions and normals where they are; apply calls it.
     int addTo(std::vector<float>& colors, const std::vector<float>& positions,
               const std::vector<float>& normals, float factor) const;

@@ -78,9 +78,9 @@ public:
     float element(int r, int c) const { return m[r | (c << 2)]; }
 
     // Sixteen values in row-major order: the first four are row 0.
-    void set(float m00, float m01, float m02, float m03, float m10, float m11, float m12,
-             float m13, float m20, float m21, float m22, float m23, float m30, float m31,
-             float m32, float m33);
+    void set(float m00, float m01, float m02, float m03, float m10, float m11, float m12, float m13,
+             float m20, float m21, float m22, float m23, float m30, float m31, float m32,
+             float m33);
 
     // out = M * in; out must not be in, as row i is stored before row i + 1 reads in.
     void multiply(const dvVec4& in, dvVec4& out) const;

@@ -12,7 +12,8 @@ int dvComponentCube::crossingCount() const {
 
 std::ostream& operator<<(std::ostream& out, const dvComponentCube& cube) {
     out << "dvComponentCube (" << cube.getPosition(0) << ", " << cube.getPosition(1) << ", "
-        << cube.getPosition(2) << ")" << ":" << std::endl
+        << cube.getPosition(2) << ")"
+        << ":" << std::endl
         << std::endl;
     for (int e = 0; e < 12; ++e) {
         out << "edge [" << e << "] = " << cube.getEdge(e) << std::endl;

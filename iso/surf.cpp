@@ -101,8 +101,7 @@ bool addedAs(const dvSun& light, std::vector<float>& colors, const std::vector<f
 }  // namespace
 
 dvSurf::dvSurf(dvSurf&& other) noexcept
-    : positions(std::exchange(other.positions, {})),
-      normals(std::exchange(other.normals, {})),
+    : positions(std::exchange(other.positions, {})), normals(std::exchange(other.normals, {})),
       colors(std::exchange(other.colors, {})) {}
 
 dvSurf& dvSurf::operator=(dvSurf&& other) noexcept {
@@ -177,7 +176,8 @@ int dvSurf::addCellTriangles(const dvCellList& records, int n, int k, int first)
     for (std::size_t r = 0; r < rows; ++r) {
         for (int j = 0; j < m; ++j) {
             if (table[r * static_cast<std::size_t>(m) + static_cast<std::size_t>(j)]) {
-                placeVertex(records, crossing[static_cast<std::size_t>(j)], n, k, 9 * first + 3 * v);
+                placeVertex(records, crossing[static_cast<std::size_t>(j)], n, k,
+                            9 * first + 3 * v);
                 ++v;
             }
         }
@@ -186,7 +186,8 @@ int dvSurf::addCellTriangles(const dvCellList& records, int n, int k, int first)
 }
 
 int dvSurf::computeNormals() {
-    for (std::size_t o = 0; o < positions.size(); o += 9) flatNormal(&positions[o], &normals[o / 3]);
+    for (std::size_t o = 0; o < positions.size(); o += 9)
+        flatNormal(&positions[o], &normals[o / 3]);
     return 1;
 }
 

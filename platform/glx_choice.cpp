@@ -28,8 +28,7 @@ int choose(const std::vector<Config>& configs, const PixelFormat& request, int s
         return std::make_tuple(c.visualDepth != screenDepth, !c.trueColor,
                                nearness(c.depthBits, request.depthBits),
                                nearness(c.colorBits, request.colorBits),
-                               nearness(c.stencilBits, request.stencilBits), c.samples,
-                               c.caveat);
+                               nearness(c.stencilBits, request.stencilBits), c.samples, c.caveat);
     };
     int chosen = -1;
     for (int i = 0; i < static_cast<int>(configs.size()); ++i) {

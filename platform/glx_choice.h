@@ -19,8 +19,8 @@ struct Config {
     int colorBits = 0;          // GLX_BUFFER_SIZE: red, green, blue and alpha together
     int depthBits = 0;
     int stencilBits = 0;
-    int samples = 0;            // GLX_SAMPLES
-    bool caveat = false;        // GLX_CONFIG_CAVEAT is slow or non-conformant
+    int samples = 0;      // GLX_SAMPLES
+    bool caveat = false;  // GLX_CONFIG_CAVEAT is slow or non-conformant
 };
 
 // The position in configs of the config that answers request on a screen of screenDepth bits,

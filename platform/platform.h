@@ -79,10 +79,10 @@ struct Rect {
 
 // The fields of a pixel-format request; every field not named here is zero.
 namespace pixel {
-constexpr std::uint32_t doubleBuffer = 0x01;    // PFD_DOUBLEBUFFER
-constexpr std::uint32_t drawToWindow = 0x04;    // PFD_DRAW_TO_WINDOW
-constexpr std::uint32_t supportOpenGL = 0x20;   // PFD_SUPPORT_OPENGL
-constexpr std::uint8_t typeRGBA = 0;            // PFD_TYPE_RGBA
+constexpr std::uint32_t doubleBuffer = 0x01;   // PFD_DOUBLEBUFFER
+constexpr std::uint32_t drawToWindow = 0x04;   // PFD_DRAW_TO_WINDOW
+constexpr std::uint32_t supportOpenGL = 0x20;  // PFD_SUPPORT_OPENGL
+constexpr std::uint8_t typeRGBA = 0;           // PFD_TYPE_RGBA
 }  // namespace pixel
 
 struct PixelFormat {
@@ -95,39 +95,39 @@ struct PixelFormat {
 };
 
 // Module, icons, cursor, brush.
-ModuleHandle moduleHandle();                                  // GetModuleHandleA(NULL)
-IconHandle loadApplicationIcon();                             // LoadIconA(NULL, IDI_APPLICATION)
-IconHandle loadIcon(ModuleHandle module, const char* name);   // LoadIconA(module, name)
-CursorHandle loadArrowCursor();                               // LoadCursorA(NULL, IDC_ARROW)
-BrushHandle whiteBrush();                                     // GetStockObject(WHITE_BRUSH)
+ModuleHandle moduleHandle();                                 // GetModuleHandleA(NULL)
+IconHandle loadApplicationIcon();                            // LoadIconA(NULL, IDI_APPLICATION)
+IconHandle loadIcon(ModuleHandle module, const char* name);  // LoadIconA(module, name)
+CursorHandle loadArrowCursor();                              // LoadCursorA(NULL, IDC_ARROW)
+BrushHandle whiteBrush();                                    // GetStockObject(WHITE_BRUSH)
 
 // Windows. createWindow makes an overlapped window at the default position; messages sent while
 // it is created go straight to the class's procedure. The size is the outer size on Win32
 // (frame and caption included, so the client area is smaller) and the client area's size on
 // X11, whose window manager, if there is one, adds its frame outside it.
-bool registerClass(const WindowClass& windowClass);          // RegisterClassExA != 0
+bool registerClass(const WindowClass& windowClass);  // RegisterClassExA != 0
 WindowHandle createWindow(const char* className, const char* title, int width, int height,
-                          ModuleHandle instance);             // CreateWindowExA
-DeviceContextHandle deviceContext(WindowHandle window);      // GetDC
-bool showWindow(WindowHandle window);                        // ShowWindow(SW_SHOW): was visible
-bool updateWindow(WindowHandle window);                      // UpdateWindow
-bool clientRect(WindowHandle window, Rect& rect);            // GetClientRect; rect kept on failure
+                          ModuleHandle instance);        // CreateWindowExA
+DeviceContextHandle deviceContext(WindowHandle window);  // GetDC
+bool showWindow(WindowHandle window);                    // ShowWindow(SW_SHOW): was visible
+bool updateWindow(WindowHandle window);                  // UpdateWindow
+bool clientRect(WindowHandle window, Rect& rect);        // GetClientRect; rect kept on failure
 
 // The message queue of the calling thread, all windows, all message numbers.
-bool peekMessage(Message& message);                          // PeekMessageA(PM_REMOVE)
-bool waitMessage();                                          // WaitMessage
-void translateMessage(const Message& message);               // TranslateMessage
-std::intptr_t dispatchMessage(const Message& message);       // DispatchMessageA
+bool peekMessage(Message& message);                     // PeekMessageA(PM_REMOVE)
+bool waitMessage();                                     // WaitMessage
+void translateMessage(const Message& message);          // TranslateMessage
+std::intptr_t dispatchMessage(const Message& message);  // DispatchMessageA
 std::intptr_t defaultProcedure(WindowHandle window, std::uint32_t message, std::uintptr_t wparam,
-                               std::intptr_t lparam);         // DefWindowProcA
-void postQuitMessage(int exitCode);                          // PostQuitMessage
+                               std::intptr_t lparam);  // DefWindowProcA
+void postQuitMessage(int exitCode);                    // PostQuitMessage
 
 // Pixel format and rendering context.
-int choosePixelFormat(DeviceContextHandle dc, const PixelFormat& format);    // 0: none
+int choosePixelFormat(DeviceContextHandle dc, const PixelFormat& format);  // 0: none
 bool setPixelFormat(DeviceContextHandle dc, int index, const PixelFormat& format);
-RenderContextHandle createContext(DeviceContextHandle dc);                    // wglCreateContext
-bool makeCurrent(DeviceContextHandle dc, RenderContextHandle context);        // wglMakeCurrent
-bool deleteContext(RenderContextHandle context);                              // wglDeleteContext
-bool swapBuffers(DeviceContextHandle dc);                                     // SwapBuffers
+RenderContextHandle createContext(DeviceContextHandle dc);              // wglCreateContext
+bool makeCurrent(DeviceContextHandle dc, RenderContextHandle context);  // wglMakeCurrent
+bool deleteContext(RenderContextHandle context);                        // wglDeleteContext
+bool swapBuffers(DeviceContextHandle dc);                               // SwapBuffers
 
 }  // namespace platform

@@ -16,7 +16,8 @@ static_assert(key::end == VK_END && key::home == VK_HOME && key::left == VK_LEFT
               key::up == VK_UP && key::right == VK_RIGHT && key::down == VK_DOWN &&
               key::space == VK_SPACE);
 static_assert(classStyleDoubleClicks == CS_DBLCLKS);
-static_assert(pixel::doubleBuffer == PFD_DOUBLEBUFFER && pixel::drawToWindow == PFD_DRAW_TO_WINDOW &&
+static_assert(pixel::doubleBuffer == PFD_DOUBLEBUFFER &&
+              pixel::drawToWindow == PFD_DRAW_TO_WINDOW &&
               pixel::supportOpenGL == PFD_SUPPORT_OPENGL && pixel::typeRGBA == PFD_TYPE_RGBA);
 static_assert(sizeof(std::uintptr_t) == sizeof(WPARAM) && sizeof(std::intptr_t) == sizeof(LPARAM) &&
               sizeof(std::intptr_t) == sizeof(LRESULT));
@@ -116,10 +117,9 @@ bool registerClass(const WindowClass& windowClass) {
 
 WindowHandle createWindow(const char* className, const char* title, int width, int height,
                           ModuleHandle instance) {
-    return reinterpret_cast<WindowHandle>(
-        CreateWindowExA(0, className, title, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
-                        width, height, nullptr, nullptr, reinterpret_cast<HINSTANCE>(instance),
-                        nullptr));
+    return reinterpret_cast<WindowHandle>(CreateWindowExA(
+        0, className, title, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, width, height,
+        nullptr, nullptr, reinterpret_cast<HINSTANCE>(instance), nullptr));
 }
 
 DeviceContextHandle deviceContext(WindowHandle window) {

@@ -41,7 +41,7 @@ struct Window {
     ::Window xid = 0;  // 0 once the window is destroyed
     const WindowClass* windowClass = nullptr;
     DeviceContext dc{this};
-    GLXFBConfig config = nullptr;  // null when the display offers no GL config for a window
+    GLXFBConfig config = nullptr;     // null when the display offers no GL config for a window
     platform::glx::Config described;  // what GLX reports of config
     int width = 0;
     int height = 0;
@@ -65,8 +65,8 @@ using platform::RenderContext;
 using Record = platform::Window;
 
 // Win32 numbers that only this backend produces; the window code never handles them.
-constexpr std::uint32_t sysKeyDown = 260;  // WM_SYSKEYDOWN: F10, Alt and keys pressed with Alt
-constexpr std::uintptr_t sizeRestored = 0;  // SIZE_RESTORED
+constexpr std::uint32_t sysKeyDown = 260;    // WM_SYSKEYDOWN: F10, Alt and keys pressed with Alt
+constexpr std::uintptr_t sizeRestored = 0;   // SIZE_RESTORED
 constexpr std::uintptr_t sizeMinimized = 1;  // SIZE_MINIMIZED
 constexpr std::uint32_t vkMenu = 0x12;
 constexpr std::uint32_t vkF10 = 0x79;
@@ -80,7 +80,7 @@ struct State {
     Atom wmDeleteWindow = 0;
     Atom netWmPid = 0;
     std::map<std::string, platform::WindowClass> classes;  // the key owns the name
-    std::vector<std::unique_ptr<Record>> windows;           // records outlive their windows
+    std::vector<std::unique_ptr<Record>> windows;          // records outlive their windows
     std::vector<std::unique_ptr<RenderContext>> contexts;
     bool quitPosted = false;  // as on Windows, one quit message at most is pending
     int quitCode = 0;
@@ -152,8 +152,12 @@ std::intptr_t clientSize(const Record& window) { return packed(window.width, win
 // X fixes a window's visual when it makes the window, before the window code asks for a pixel
 // format: each window is made for the request that code makes, and keeps the config it gets.
 constexpr platform::PixelFormat windowRequest{
-    platform::pixel::supportOpenGL | platform::pixel::doubleBuffer, platform::pixel::typeRGBA, 32,
-    0, 32, 0};
+    platform::pixel::supportOpenGL | platform::pixel::doubleBuffer,
+    platform::pixel::typeRGBA,
+    32,
+    0,
+    32,
+    0};
 
 int configAttribute(Display* display, GLXFBConfig config, int attribute) {
     int value = 0;
@@ -221,7 +225,8 @@ unsigned long channel(unsigned long mask, std::uint32_t value) {
 
 unsigned long pixelOf(const Visual* visual, std::uint32_t rgb) {
     return channel(visual->red_mask, (rgb >> 16) & 0xFFu) |
-           channel(visual->green_mask, (rgb >> 8) & 0xFFu) | channel(visual->blue_mask, rgb & 0xFFu);
+           channel(visual->green_mask, (rgb >> 8) & 0xFFu) |
+           channel(visual->blue_mask, rgb & 0xFFu);
 }
 
 // Every key as the virtual-key code Windows gives it. A key Windows has no code for arrives as
@@ -236,33 +241,68 @@ std::uint32_t virtualKey(KeySym keysym) {
     if (keysym >= XK_A && keysym <= XK_Z) return from(XK_A, 'A');
     if (keysym >= XK_0 && keysym <= XK_9) return from(XK_0, '0');
     if (keysym >= XK_KP_0 && keysym <= XK_KP_9) return from(XK_KP_0, 0x60);  // VK_NUMPAD0...
-    if (keysym >= XK_F1 && keysym <= XK_F24) return from(XK_F1, 0x70);        // VK_F1...
+    if (keysym >= XK_F1 && keysym <= XK_F24) return from(XK_F1, 0x70);       // VK_F1...
     static const std::pair<KeySym, std::uint32_t> table[] = {
-        {XK_BackSpace, 0x08},    {XK_Tab, 0x09},          {XK_Clear, 0x0C},
-        {XK_Return, 0x0D},       {XK_Shift_L, 0x10},      {XK_Shift_R, 0x10},
-        {XK_Control_L, 0x11},    {XK_Control_R, 0x11},    {XK_Alt_L, vkMenu},
-        {XK_Alt_R, vkMenu},      {XK_Pause, 0x13},        {XK_Caps_Lock, 0x14},
-        {XK_Escape, 0x1B},       {XK_space, platform::key::space},
-        {XK_Prior, 0x21},        {XK_Next, 0x22},         {XK_End, platform::key::end},
-        {XK_Home, platform::key::home},                   {XK_Left, platform::key::left},
-        {XK_Up, platform::key::up},                       {XK_Right, platform::key::right},
-        {XK_Down, platform::key::down},                   {XK_Print, 0x2C},
-        {XK_Insert, 0x2D},       {XK_Delete, 0x2E},       {XK_Super_L, 0x5B},  // VK_LWIN
-        {XK_Super_R, 0x5C},      {XK_Menu, 0x5D},         // VK_RWIN, VK_APPS
-        {XK_Num_Lock, 0x90},     {XK_Scroll_Lock, 0x91},
-        {XK_semicolon, 0xBA},    {XK_equal, 0xBB},        {XK_comma, 0xBC},
-        {XK_minus, 0xBD},        {XK_period, 0xBE},       {XK_slash, 0xBF},
-        {XK_grave, 0xC0},        {XK_bracketleft, 0xDB},  {XK_backslash, 0xDC},
-        {XK_bracketright, 0xDD}, {XK_apostrophe, 0xDE},
+        {XK_BackSpace, 0x08},
+        {XK_Tab, 0x09},
+        {XK_Clear, 0x0C},
+        {XK_Return, 0x0D},
+        {XK_Shift_L, 0x10},
+        {XK_Shift_R, 0x10},
+        {XK_Control_L, 0x11},
+        {XK_Control_R, 0x11},
+        {XK_Alt_L, vkMenu},
+        {XK_Alt_R, vkMenu},
+        {XK_Pause, 0x13},
+        {XK_Caps_Lock, 0x14},
+        {XK_Escape, 0x1B},
+        {XK_space, platform::key::space},
+        {XK_Prior, 0x21},
+        {XK_Next, 0x22},
+        {XK_End, platform::key::end},
+        {XK_Home, platform::key::home},
+        {XK_Left, platform::key::left},
+        {XK_Up, platform::key::up},
+        {XK_Right, platform::key::right},
+        {XK_Down, platform::key::down},
+        {XK_Print, 0x2C},
+        {XK_Insert, 0x2D},
+        {XK_Delete, 0x2E},
+        {XK_Super_L, 0x5B},  // VK_LWIN
+        {XK_Super_R, 0x5C},
+        {XK_Menu, 0x5D},  // VK_RWIN, VK_APPS
+        {XK_Num_Lock, 0x90},
+        {XK_Scroll_Lock, 0x91},
+        {XK_semicolon, 0xBA},
+        {XK_equal, 0xBB},
+        {XK_comma, 0xBC},
+        {XK_minus, 0xBD},
+        {XK_period, 0xBE},
+        {XK_slash, 0xBF},
+        {XK_grave, 0xC0},
+        {XK_bracketleft, 0xDB},
+        {XK_backslash, 0xDC},
+        {XK_bracketright, 0xDD},
+        {XK_apostrophe, 0xDE},
         // The keypad with NumLock off: its keys move, as the main block's do.
-        {XK_KP_Home, platform::key::home},                {XK_KP_End, platform::key::end},
-        {XK_KP_Left, platform::key::left},                {XK_KP_Up, platform::key::up},
-        {XK_KP_Right, platform::key::right},              {XK_KP_Down, platform::key::down},
-        {XK_KP_Prior, 0x21},     {XK_KP_Next, 0x22},      {XK_KP_Insert, 0x2D},
-        {XK_KP_Delete, 0x2E},    {XK_KP_Begin, 0x0C},     // VK_CLEAR
+        {XK_KP_Home, platform::key::home},
+        {XK_KP_End, platform::key::end},
+        {XK_KP_Left, platform::key::left},
+        {XK_KP_Up, platform::key::up},
+        {XK_KP_Right, platform::key::right},
+        {XK_KP_Down, platform::key::down},
+        {XK_KP_Prior, 0x21},
+        {XK_KP_Next, 0x22},
+        {XK_KP_Insert, 0x2D},
+        {XK_KP_Delete, 0x2E},
+        {XK_KP_Begin, 0x0C},  // VK_CLEAR
         // Its keys whatever NumLock is, and with NumLock on beside the digits.
-        {XK_KP_Enter, 0x0D},     {XK_KP_Multiply, 0x6A},  {XK_KP_Add, 0x6B},
-        {XK_KP_Separator, 0x6C}, {XK_KP_Subtract, 0x6D},  {XK_KP_Decimal, 0x6E},
+        {XK_KP_Enter, 0x0D},
+        {XK_KP_Multiply, 0x6A},
+        {XK_KP_Add, 0x6B},
+        {XK_KP_Separator, 0x6C},
+        {XK_KP_Subtract, 0x6D},
+        {XK_KP_Decimal, 0x6E},
         {XK_KP_Divide, 0x6F},
     };
     for (const auto& [sym, code] : table) {
@@ -336,7 +376,8 @@ bool translate(XEvent& event, platform::Message& out) {
     case KeyPress: {
         const std::uint32_t code = virtualKey(keysymOf(event.xkey));
         const bool system = (event.xkey.state & Mod1Mask) != 0 || code == vkMenu || code == vkF10;
-        out = {window, system ? sysKeyDown : platform::message::keyDown, code, 1};  // repeat count 1
+        out = {window, system ? sysKeyDown : platform::message::keyDown, code,
+               1};  // repeat count 1
         return true;
     }
     case MotionNotify:
@@ -601,7 +642,8 @@ RenderContextHandle createContext(DeviceContextHandle dc) {
     const DeviceContext* context = liveDeviceContext(dc);
     if (context == nullptr || context->pixelFormat == 0) return nullptr;
     const GLXFBConfig config = context->window->config;
-    const GLXContext glx = glXCreateNewContext(state().display, config, GLX_RGBA_TYPE, nullptr, True);
+    const GLXContext glx =
+        glXCreateNewContext(state().display, config, GLX_RGBA_TYPE, nullptr, True);
     if (glx == nullptr) return nullptr;
     state().contexts.push_back(std::make_unique<RenderContext>(RenderContext{glx, config}));
     return state().contexts.back().get();

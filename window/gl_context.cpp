@@ -77,7 +77,8 @@ int setupView() {
     }
     glViewport(0, 0, currentRect.right, currentRect.bottom);
     if (firstView) {
-        const double a = static_cast<double>(currentRect.right) / static_cast<double>(currentRect.bottom);
+        const double a =
+            static_cast<double>(currentRect.right) / static_cast<double>(currentRect.bottom);
         // Near 1 and far -1: the depth coordinate passes through unchanged.
         glOrtho(-a, a, -1, 1, 1, -1);
         firstView = false;

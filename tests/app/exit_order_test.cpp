@@ -43,7 +43,8 @@ std::string nameOf(const Registration& r) {
     if (r.object == &mainWindow) return "mainWindow";
     if (r.object == &mainContext) return "mainContext";
     Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(r.destructor), &info) == 0 || info.dli_sname == nullptr) return "";
+    if (dladdr(reinterpret_cast<void*>(r.destructor), &info) == 0 || info.dli_sname == nullptr)
+        return "";
     int status = 0;
     char* demangled = abi::__cxa_demangle(info.dli_sname, nullptr, nullptr, &status);
     std::string name = status == 0 ? demangled : info.dli_sname;

@@ -99,8 +99,8 @@ Matrix modelView() {
 
 FeedbackCapture pressKey(std::uint32_t code) {
     int result = 0;
-    FeedbackCapture out = captureFeedback([&] { result = onKey(code, 0); },
-                                          kTriangleFloats * kSceneTriangles + 1);
+    FeedbackCapture out =
+        captureFeedback([&] { result = onKey(code, 0); }, kTriangleFloats * kSceneTriangles + 1);
     EXPECT_EQ(result, 1);
     return out;
 }

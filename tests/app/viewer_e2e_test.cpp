@@ -30,8 +30,8 @@ TEST_F(ViewerTest, ShowsItsBackgroundUntilTheFirstKeyAndIgnoresMouseAndResizes) 
     EXPECT_TRUE(x11::xdotool("mousemove --window " + std::to_string(viewer.window) + " 10 10"));
     watch->resize(640, 400);
     const std::string id = std::to_string(viewer.window);
-    EXPECT_TRUE(x11::xdotool("mousemove --window " + id + " 300 200 mousemove --window " + id +
-                             " 20 380"));
+    EXPECT_TRUE(
+        x11::xdotool("mousemove --window " + id + " 300 200 mousemove --window " + id + " 20 380"));
     const Image resized = screenshot(viewer.window);
     EXPECT_EQ(resized.width, 640);
     EXPECT_EQ(resized.height, 400);
@@ -80,7 +80,8 @@ TEST_F(ViewerTest, FirstKeyOutsideTheTableShowsTheLitRingAndAgainChangesNothing)
     const auto begin = Clock::now();
     std::this_thread::sleep_for(milliseconds(500));  // a measuring interval, not a wait
     const double wall = std::chrono::duration<double>(Clock::now() - begin).count();
-    const double cpu = static_cast<double>(cpuTicks(process) - before) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    const double cpu =
+        static_cast<double>(cpuTicks(process) - before) / static_cast<double>(sysconf(_SC_CLK_TCK));
     std::printf("first key press to first frame: %.0f ms; idle viewer CPU: %.0f%% of a core\n",
                 std::chrono::duration<double, std::milli>(frameTime).count(), 100.0 * cpu / wall);
 }
@@ -123,7 +124,8 @@ TEST_F(ViewerTest, EachRotationKeyTurnsThePictureAndAHeldKeyKeepsTurning) {
 
     // A held key: the server's auto-repeat sends key-down after key-down.
     const int before = watch->frames();
-    ASSERT_TRUE(x11::xdotool("windowfocus --sync " + std::to_string(viewer.window) + " keydown Up"));
+    ASSERT_TRUE(
+        x11::xdotool("windowfocus --sync " + std::to_string(viewer.window) + " keydown Up"));
     std::vector<Image> held;
     for (int frame = 1; frame <= 3; ++frame) {
         const bool drawn = watch->waitFor(before + frame);
@@ -330,8 +332,9 @@ TEST(ViewerWithoutOpenGL, WritesTheErrorLineAndEndsWithStatusOne) {
         // Under Wine the bound includes starting Wine and a session on the new server.
         const int status = viewer.waitExit(underWine() ? seconds(5) : seconds(1));
         EXPECT_EQ(status, 1) << "not ended with status 1 within the bound";
-        std::printf("%s: ended after %.0f ms\n", c.what,
-                    std::chrono::duration<double, std::milli>(viewer.ended - viewer.started).count());
+        std::printf(
+            "%s: ended after %.0f ms\n", c.what,
+            std::chrono::duration<double, std::milli>(viewer.ended - viewer.started).count());
         const std::string end = underWine() ? "\r\n" : "\n";
         EXPECT_EQ(viewer.errors(), "Error in initing Drovik :: Pellum OpenGL!" + end);
         EXPECT_EQ(viewer.output(), "");

@@ -16,10 +16,10 @@ using namespace viewer;
 class MemcheckTest : public ViewerTest {
 protected:
     MemcheckTest()
-        : ViewerTest({"valgrind", "--tool=memcheck", "--error-exitcode=99", "--leak-check=full",
-                      "--errors-for-leak-kinds=definite",
-                      "--suppressions=" ISOVIEW_MEMCHECK_SUPPRESSIONS},
-                     std::chrono::minutes(5)) {}
+        : ViewerTest(
+              {"valgrind", "--tool=memcheck", "--error-exitcode=99", "--leak-check=full",
+               "--errors-for-leak-kinds=definite", "--suppressions=" ISOVIEW_MEMCHECK_SUPPRESSIONS},
+              std::chrono::minutes(5)) {}
 
     // The viewer's own lines on standard error, without memcheck's.
     std::string ownErrors() const {
@@ -42,7 +42,8 @@ TEST_F(MemcheckTest, AFirstKeyTurnsAndACloseMakeNoMemoryErrorAndLeakNothing) {
     // Status 99 is memcheck's: an error, or a definite leak, in what was not suppressed.
     EXPECT_EQ(close(viewer.patience), 0) << viewer.errors();
     EXPECT_NE(viewer.errors().find("ERROR SUMMARY: 0 errors"), std::string::npos)
-        << "no clean memcheck report:\n" << viewer.errors();
+        << "no clean memcheck report:\n"
+        << viewer.errors();
     EXPECT_EQ(viewer.output(), "");
     EXPECT_EQ(ownErrors(), "");
 }

@@ -30,15 +30,15 @@ constexpr int kMovesPerResize = 10;
 
 // The six rotation keys, most of the mix, and keys outside the table, which only redraw.
 const std::map<std::string, std::string> kUndo = {
-    {"Up", "Down"}, {"Down", "Up"},     {"Left", "Right"}, {"Right", "Left"},
-    {"Home", "End"}, {"End", "Home"},   {"space", "space"}, {"a", "a"},
-    {"Return", "Return"}, {"Tab", "Tab"}, {"5", "5"}};
+    {"Up", "Down"},       {"Down", "Up"},  {"Left", "Right"},  {"Right", "Left"},
+    {"Home", "End"},      {"End", "Home"}, {"space", "space"}, {"a", "a"},
+    {"Return", "Return"}, {"Tab", "Tab"},  {"5", "5"}};
 
 // count keys: a scrambled mix, then the same keys backwards with every turn undone, so that the
 // last picture is the first one again up to rounding.
 std::vector<std::string> soakKeys(std::size_t count) {
-    static const char* const mix[] = {"Up", "Left", "Home", "space", "Down", "Right", "End",
-                                      "a",  "Up",   "Home", "Return", "Left", "Tab", "5"};
+    static const char* const mix[] = {"Up", "Left", "Home", "space",  "Down", "Right", "End",
+                                      "a",  "Up",   "Home", "Return", "Left", "Tab",   "5"};
     std::vector<std::string> keys;
     std::uint32_t state = 12345;
     for (std::size_t i = 0; i < count / 2; ++i) {
@@ -74,8 +74,8 @@ TEST_F(ViewerTest, ThousandsOfKeysKeepItsMemoryFlatAndItStillAnswersAndClosesQui
     const long warm = *std::min_element(resident.begin(), resident.begin() + kStretch);
     const long last = *std::min_element(resident.end() - kStretch, resident.end());
     const long highest = *std::max_element(resident.begin(), resident.end());
-    EXPECT_LE(last - warm, kGrowthKiB) << "the viewer grew from " << warm << " KiB to " << last
-                                       << " KiB";
+    EXPECT_LE(last - warm, kGrowthKiB)
+        << "the viewer grew from " << warm << " KiB to " << last << " KiB";
     std::printf("soak: %zu keys in %.1f s (%.0f a second); viewer RSS %ld KiB after the first "
                 "key, %ld KiB after a warm-up of %zu keys, %ld KiB at the end (%+ld KiB), %ld KiB "
                 "at most\n",

@@ -3,7 +3,6 @@
 #include "tests/support/viewer_harness.h"
 #include "tests/support/x11_tools.h"
 
-
 namespace {
 
 using namespace viewer;

@@ -443,8 +443,8 @@ bool holds(const dvGrid& grid, const Samples& s) {
 void checkCopies(const dvGrid& grid, const Samples& s, int otherN) {
     dvGrid fresh(otherN);
     CHECK(fresh.getN() == otherN);
-    CHECK(sameBits(fresh.data(), std::vector<float>(
-                                     static_cast<std::size_t>(fresh.sampleCount()), 0.0f)));
+    CHECK(sameBits(fresh.data(),
+                   std::vector<float>(static_cast<std::size_t>(fresh.sampleCount()), 0.0f)));
     dvGrid assigned(otherN);
     CHECK(&(assigned = grid) == &assigned);
     CHECK(holds(assigned, s));

@@ -35,25 +35,26 @@ Triangles triangles(std::size_t count, std::mt19937& random) {
     for (std::size_t i = 0; i < count; ++i) {
         for (int k = 0; k < 9; ++k) t.positions.push_back(unit(random));
         for (int k = 0; k < 3; ++k) t.normals.push_back(unit(random));
-        for (float c : {0.0f, 0.2f, 0.6f}) t.colors.push_back(c + (random() % 4 == 0 ? 1.0f : 0.0f));
+        for (float c : {0.0f, 0.2f, 0.6f})
+            t.colors.push_back(c + (random() % 4 == 0 ? 1.0f : 0.0f));
         switch (random() % 8) {
-            case 0:
-                for (int k = 0; k < 3; ++k) t.normals[3 * i + k] = 0.0f;
-                break;
-            case 1:
-                t.normals[3 * i + random() % 3] = special[random() % std::size(special)];
-                break;
-            case 2:
-                t.positions[9 * i + random() % 3] = special[random() % std::size(special)];
-                break;
-            case 3:
-                t.colors[3 * i + random() % 3] = special[random() % std::size(special)];
-                break;
-            case 4:
-                t.positions[9 * i] = 1.0f;
-                t.positions[9 * i + 1] = 0.3f;
-                t.positions[9 * i + 2] = 0.4f;
-                break;
+        case 0:
+            for (int k = 0; k < 3; ++k) t.normals[3 * i + k] = 0.0f;
+            break;
+        case 1:
+            t.normals[3 * i + random() % 3] = special[random() % std::size(special)];
+            break;
+        case 2:
+            t.positions[9 * i + random() % 3] = special[random() % std::size(special)];
+            break;
+        case 3:
+            t.colors[3 * i + random() % 3] = special[random() % std::size(special)];
+            break;
+        case 4:
+            t.positions[9 * i] = 1.0f;
+            t.positions[9 * i + 1] = 0.3f;
+            t.positions[9 * i + 2] = 0.4f;
+            break;
         }
     }
     return t;
@@ -74,12 +75,9 @@ struct Setting {
 // The scene's settings and ones that push the arithmetic: no or negative light, a light on a
 // vertex, a zero or NaN direction, a factor that overflows the intensity, a negative factor.
 const Setting kSettings[] = {
-    {0.5f, {1, 0.3f, 0.4f}, {0, -1, -2}, 0.2f},
-    {0.0f, {0.1f, 3, 0}, {1, 2, 4}, 0.2f},
-    {-0.7f, {0, 0, 2}, {0, 0, -3}, 0.2f},
-    {2.0f, {1, 0.3f, 0.4f}, {0, 0, 0}, 0.2f},
-    {0.3f, {kNaN, 0, 0}, {kNaN, 1, 0}, 0.2f},
-    {0.3f, {0.5f, 0.5f, 0.5f}, {1, 1, 1}, 1e-38f},
+    {0.5f, {1, 0.3f, 0.4f}, {0, -1, -2}, 0.2f},     {0.0f, {0.1f, 3, 0}, {1, 2, 4}, 0.2f},
+    {-0.7f, {0, 0, 2}, {0, 0, -3}, 0.2f},           {2.0f, {1, 0.3f, 0.4f}, {0, 0, 0}, 0.2f},
+    {0.3f, {kNaN, 0, 0}, {kNaN, 1, 0}, 0.2f},       {0.3f, {0.5f, 0.5f, 0.5f}, {1, 1, 1}, 1e-38f},
     {0.3f, {0.5f, -0.5f, 0.5f}, {1, -1, 1}, -0.5f},
 };
 
@@ -91,12 +89,12 @@ void expectLiteral(const Light& light, const Setting& s, std::mt19937& random) {
         ASSERT_EQ(literalShine(light, expected, t.positions, t.normals, s.factor), 1);
         std::vector<float> copied = t.colors;
         EXPECT_EQ(light.apply(copied, t.positions, t.normals, s.factor), 1);
-        EXPECT_TRUE(sameBits(copied, expected)) << typeid(Light).name() << ", " << count
-                                                << " triangles, colour " << s.color;
+        EXPECT_TRUE(sameBits(copied, expected))
+            << typeid(Light).name() << ", " << count << " triangles, colour " << s.color;
         std::vector<float> shared = t.colors;
         EXPECT_EQ(light.addTo(shared, t.positions, t.normals, s.factor), 1);
-        EXPECT_TRUE(sameBits(shared, expected)) << typeid(Light).name() << ", " << count
-                                                << " triangles, colour " << s.color;
+        EXPECT_TRUE(sameBits(shared, expected))
+            << typeid(Light).name() << ", " << count << " triangles, colour " << s.color;
     }
 }
 
@@ -108,7 +106,8 @@ TEST(SunAgainstLiteral, EveryKindEverySettingBitForBit) {
         dvPosSun pos;
         dvDirSun dir;
         dvGoodSun good;
-        for (dvVec4* c : {&pos.color(), &dir.color(), &good.color()}) set3(*c, s.color, 0.5f, 0.25f);
+        for (dvVec4* c : {&pos.color(), &dir.color(), &good.color()})
+            set3(*c, s.color, 0.5f, 0.25f);
         for (dvVec4* p : {&pos.position(), &good.position()}) {
             set3(*p, s.position[0], s.position[1], s.position[2]);
         }

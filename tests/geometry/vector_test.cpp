@@ -248,7 +248,8 @@ TEST(Rotate, OneDegreeBackAndForthReturnsWithinAFewUlps) {
     const float vectors[][3] = {{1, 2, 3}, {0.1f, 3, 0}, {1, 2, 4}, {1, 0.3f, 0.4f}, {0, -1, -2}};
     int (*const rotations[])(dvVec4&, float) = {rotateX, rotateY, rotateZ};
     for (const auto& r : vectors) {
-        const float largest = std::fmax(std::fabs(r[0]), std::fmax(std::fabs(r[1]), std::fabs(r[2])));
+        const float largest =
+            std::fmax(std::fabs(r[0]), std::fmax(std::fabs(r[1]), std::fabs(r[2])));
         const float ulp = std::nextafter(largest, 2 * largest) - largest;
         for (auto rotate : rotations) {
             dvVec4 v = vec4(r[0], r[1], r[2], 0);

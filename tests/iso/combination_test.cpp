@@ -36,8 +36,8 @@ TEST(Combination, FactorialRatio) {
     struct Case {
         int a, b, result;
     };
-    const Case cases[] = {{5, 2, 60}, {3, 3, 1}, {2, 5, 1}, {12, 1, 479001600}, {12, 0, 479001600},
-                          {1, 0, 1},  {0, 0, 1}, {7, 6, 7}};
+    const Case cases[] = {{5, 2, 60},         {3, 3, 1}, {2, 5, 1}, {12, 1, 479001600},
+                          {12, 0, 479001600}, {1, 0, 1}, {0, 0, 1}, {7, 6, 7}};
     for (const Case& c : cases) EXPECT_EQ(factorialRatio(c.a, c.b), c.result) << c.a << ", " << c.b;
 }
 
@@ -71,7 +71,8 @@ TEST(Combination, SmallTablesExactly) {
         {4, 1, {"1000", "0100", "0010", "0001"}},
         {4, 2, {"1100", "1010", "1001", "0110", "0101", "0011"}},
         {4, 3, {"1110", "1101", "1011", "0111"}},
-        {5, 3,
+        {5,
+         3,
          {"11100", "11010", "11001", "10110", "10101", "10011", "01110", "01101", "01011",
           "00111"}},
     };
@@ -92,7 +93,8 @@ TEST(Combination, EveryTableListsAllSubsetsInLexicographicOrder) {
             for (std::size_t r = 0; r < got.size(); ++r) {
                 ASSERT_EQ(std::count(got[r].begin(), got[r].end(), '1'), b) << a << ", " << b;
                 // Lexicographic order of the elements is strictly descending order of the bit
-                // strings, which also makes the rows distinct; with C(a, b) rows that is every subset.
+                // strings, which also makes the rows distinct; with C(a, b) rows that is every
+                // subset.
                 if (r > 0) {
                     ASSERT_GT(got[r - 1], got[r]) << a << ", " << b << " row " << r;
                 }
@@ -103,15 +105,19 @@ TEST(Combination, EveryTableListsAllSubsetsInLexicographicOrder) {
 
 TEST(Combination, IsNewRow) {
     const int a = 4;
-    const std::vector<bool> previous = bits("1000" "0100");
-    const std::vector<bool> table = bits("1100" "0000");
+    const std::vector<bool> previous = bits("1000"
+                                            "0100");
+    const std::vector<bool> table = bits("1100"
+                                         "0000");
     EXPECT_TRUE(isNewRow(table, 0, previous, 0, a, 1)) << "no rows written";
     EXPECT_FALSE(isNewRow(table, 1, previous, 0, a, 1)) << "1100 is written";
     EXPECT_TRUE(isNewRow(table, 1, previous, 0, a, 2)) << "1010 is not";
     // The same subset reached from the other row is still found.
     EXPECT_FALSE(isNewRow(table, 1, previous, 1, a, 0)) << "0100 plus column 0";
     // Only the written rows count, not the rest of the table.
-    EXPECT_TRUE(isNewRow(bits("1010" "1100"), 1, previous, 0, a, 1));
+    EXPECT_TRUE(isNewRow(bits("1010"
+                              "1100"),
+                         1, previous, 0, a, 1));
 }
 
 TEST(Combination, OutsideTheDomainGivesNoTable) {

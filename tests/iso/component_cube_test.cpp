@@ -83,9 +83,11 @@ TEST(ComponentCube, DumpShowsPositionAndEdgeValues) {
         {0.25f, "0.25"},
         {20.0f / 29.0f, "0.689655"},
         {-0.0f, "-0"},
-        {std::numeric_limits<float>::quiet_NaN(), streamed(std::numeric_limits<float>::quiet_NaN())},
+        {std::numeric_limits<float>::quiet_NaN(),
+         streamed(std::numeric_limits<float>::quiet_NaN())},
         {std::numeric_limits<float>::infinity(), streamed(std::numeric_limits<float>::infinity())},
-        {-std::numeric_limits<float>::infinity(), streamed(-std::numeric_limits<float>::infinity())},
+        {-std::numeric_limits<float>::infinity(),
+         streamed(-std::numeric_limits<float>::infinity())},
     };
     for (const Case& c : cases) {
         dvComponentCube cube;

@@ -117,8 +117,8 @@ TEST(Grid, DumpWritesSpecialValuesAsTheStreamDoes) {
     grid.setValue(1, 1, 1, 0.25f);
     std::ostringstream out;
     out << grid;
-    EXPECT_EQ(out.str(), "Z = 0: \n" + streamed(nan) + " " + streamed(inf) + " \n" + streamed(-inf) +
-                             " 0 \n\nZ = 1: \n-112.5 0 \n0 0.25 \n\n");
+    EXPECT_EQ(out.str(), "Z = 0: \n" + streamed(nan) + " " + streamed(inf) + " \n" +
+                             streamed(-inf) + " 0 \n\nZ = 1: \n-112.5 0 \n0 0.25 \n\n");
 }
 
 TEST(Grid, DumpFlushesEveryLineEnd) {

@@ -58,8 +58,8 @@ std::vector<Record> records(const dvIsoGrid& iso) {
         const Record& l = literal[k];
         auto failure = ::testing::AssertionFailure();
         failure << "record " << k << " at (" << f.position[0] << ", " << f.position[1] << ", "
-                << f.position[2] << "), literal (" << l.position[0] << ", " << l.position[1]
-                << ", " << l.position[2] << ")";
+                << f.position[2] << "), literal (" << l.position[0] << ", " << l.position[1] << ", "
+                << l.position[2] << ")";
         for (int e = 0; e < 12; ++e) {
             if (f.edges[e] != l.edges[e]) {
                 failure << "; edge " << e << " bits " << std::hex << f.edges[e] << " vs "
@@ -141,7 +141,8 @@ TEST(IsoGridFastPath, NaNAndInfinitiesInSamplesAndLevel) {
         for (int n : kSizes) {
             dvIsoGrid iso(n, level);
             // Half special values, half ordinary ones.
-            fill(iso.getGrid(), [&] { return random() % 2 ? special[pick(random)] : uniform(random); });
+            fill(iso.getGrid(),
+                 [&] { return random() % 2 ? special[pick(random)] : uniform(random); });
             EXPECT_TRUE(samePaths(iso)) << "n = " << n << ", level " << level;
         }
     }

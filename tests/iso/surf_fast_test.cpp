@@ -25,8 +25,8 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 ::testing::AssertionResult sameBits(const char* what, const std::vector<float>& a,
                                     const std::vector<float>& b) {
     if (a.size() != b.size()) {
-        return ::testing::AssertionFailure() << what << ": " << a.size() << " floats, literal "
-                                             << b.size();
+        return ::testing::AssertionFailure()
+               << what << ": " << a.size() << " floats, literal " << b.size();
     }
     for (std::size_t i = 0; i < a.size(); ++i) {
         if (std::memcmp(&a[i], &b[i], sizeof(float)) != 0) {
@@ -38,10 +38,9 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 }
 
 ::testing::AssertionResult sameMesh(const dvSurf& fast, const dvSurf& literal) {
-    for (const auto& result :
-         {sameBits("positions", fast.getPositions(), literal.getPositions()),
-          sameBits("normals", fast.getNormals(), literal.getNormals()),
-          sameBits("colours", fast.getColors(), literal.getColors())}) {
+    for (const auto& result : {sameBits("positions", fast.getPositions(), literal.getPositions()),
+                               sameBits("normals", fast.getNormals(), literal.getNormals()),
+                               sameBits("colours", fast.getColors(), literal.getColors())}) {
         if (!result) return result;
     }
     return ::testing::AssertionSuccess();
@@ -81,7 +80,8 @@ dvCellList randomRecords(int n, std::mt19937& random) {
             std::shuffle(edges.begin(), edges.end(), random);
             for (int j = 0; j < m; ++j) {
                 const bool odd = random() % 5 == 0;
-                record->setEdge(edges[j], odd ? special[random() % std::size(special)] : unit(random));
+                record->setEdge(edges[j],
+                                odd ? special[random() % std::size(special)] : unit(random));
             }
             records.push_back(std::move(record));
         }

@@ -21,7 +21,8 @@ struct Crossing {
     float t;
 };
 
-std::unique_ptr<dvComponentCube> record(int x, int y, int z, std::initializer_list<Crossing> crossings) {
+std::unique_ptr<dvComponentCube> record(int x, int y, int z,
+                                        std::initializer_list<Crossing> crossings) {
     auto cube = std::make_unique<dvComponentCube>();
     cube->setPosition(0, x);
     cube->setPosition(1, y);
@@ -80,9 +81,9 @@ void buildOneCell(dvSurf& surf, float level) {
 // The crossing points of cell (1, 2, 3) at n = 4 with t = 0.25 on every edge, by edge: s = 0.5,
 // the cell spans x -0.5 ... 0, y 0 ... 0.5, z 0.5 ... 1, and t moves a point 0.125 along its edge.
 const Point kEdgePoints[12] = {
-    {-0.375f, 0.5f, 1},    {0, 0.375f, 1},    {-0.125f, 0, 1},   {-0.5f, 0.125f, 1},
+    {-0.375f, 0.5f, 1},    {0, 0.375f, 1},    {-0.125f, 0, 1},    {-0.5f, 0.125f, 1},
     {-0.375f, 0.5f, 0.5f}, {0, 0.375f, 0.5f}, {-0.125f, 0, 0.5f}, {-0.5f, 0.125f, 0.5f},
-    {-0.5f, 0.5f, 0.875f}, {0, 0.5f, 0.875f}, {0, 0, 0.875f},    {-0.5f, 0, 0.875f},
+    {-0.5f, 0.5f, 0.875f}, {0, 0.5f, 0.875f}, {0, 0, 0.875f},     {-0.5f, 0, 0.875f},
 };
 
 // That cell with crossings, t = 0.25, on the given edges.
@@ -208,9 +209,8 @@ TEST(Surf, EveryCrossingCountGivesItsSubsetsInOrderOnEveryBuild) {
 
 TEST(Surf, RecordsContributeConsecutiveBlocksInListOrder) {
     // Cell (0, 0, 0) with three crossings, then cell (1, 0, 0) with four; n = 2, s = 1.
-    const dvCellList list =
-        cells(record(0, 0, 0, {{0, 0.5f}, {1, 0.5f}, {2, 0.5f}}),
-              record(1, 0, 0, {{4, 0.5f}, {5, 0.5f}, {6, 0.5f}, {7, 0.5f}}));
+    const dvCellList list = cells(record(0, 0, 0, {{0, 0.5f}, {1, 0.5f}, {2, 0.5f}}),
+                                  record(1, 0, 0, {{4, 0.5f}, {5, 0.5f}, {6, 0.5f}, {7, 0.5f}}));
     dvSurf surf;
     ASSERT_EQ(surf.build(list, 2), 1);
     expectSizes(surf, 5);
@@ -264,9 +264,8 @@ TEST(Surf, NoCellsPerAxisBuildsNothing) {
 }
 
 TEST(Surf, RebuildShrinksAndGrowsAndRestoresTheBaseColour) {
-    const dvCellList five =
-        cells(record(0, 0, 0, {{0, 0.5f}, {1, 0.5f}, {2, 0.5f}}),
-              record(1, 0, 0, {{4, 0.5f}, {5, 0.5f}, {6, 0.5f}, {7, 0.5f}}));
+    const dvCellList five = cells(record(0, 0, 0, {{0, 0.5f}, {1, 0.5f}, {2, 0.5f}}),
+                                  record(1, 0, 0, {{4, 0.5f}, {5, 0.5f}, {6, 0.5f}, {7, 0.5f}}));
     const dvCellList one = cells(record(1, 1, 1, {{8, 0.25f}, {9, 0.5f}, {10, 0.75f}}));
     SceneLights lights;
     set3(lights.good.position(), 0, 0, 3);
@@ -285,9 +284,8 @@ TEST(Surf, RebuildShrinksAndGrowsAndRestoresTheBaseColour) {
 }
 
 TEST(Surf, MovesHandOverTheArraysAndLeaveAnEmptyMesh) {
-    const dvCellList five =
-        cells(record(0, 0, 0, {{0, 0.5f}, {1, 0.5f}, {2, 0.5f}}),
-              record(1, 0, 0, {{4, 0.5f}, {5, 0.5f}, {6, 0.5f}, {7, 0.5f}}));
+    const dvCellList five = cells(record(0, 0, 0, {{0, 0.5f}, {1, 0.5f}, {2, 0.5f}}),
+                                  record(1, 0, 0, {{4, 0.5f}, {5, 0.5f}, {6, 0.5f}, {7, 0.5f}}));
     SceneLights lights;
     set3(lights.good.position(), 0, 0, 3);
     dvSurf source;
@@ -383,8 +381,8 @@ TEST_F(SceneSurf, SizesAndTheFirstTriangle) {
     EXPECT_EQ(surf.getPositions().size(), 163440u);
     EXPECT_EQ(surf.getNormals().size(), 54480u);
     // Cell (12, 2, 0), edges 4, 5, 9 with parameters 0.1, 0.18, 20/29.
-    const Point expected[3] = {{-0.193333f, -0.8f, -1}, {-0.133333f, -0.812f, -1},
-                               {-0.133333f, -0.8f, -0.979310f}};
+    const Point expected[3] = {
+        {-0.193333f, -0.8f, -1}, {-0.133333f, -0.812f, -1}, {-0.133333f, -0.8f, -0.979310f}};
     for (int v = 0; v < 3; ++v) {
         for (int i = 0; i < 3; ++i) EXPECT_NEAR(vertex(surf, 0, v)[i], expected[v][i], 1e-6) << v;
     }
@@ -398,7 +396,8 @@ TEST_F(SceneSurf, SizesAndTheFirstTriangle) {
 namespace {
 
 double length(const std::vector<float>& n, std::size_t o) {
-    return std::sqrt(double(n[o]) * n[o] + double(n[o + 1]) * n[o + 1] + double(n[o + 2]) * n[o + 2]);
+    return std::sqrt(double(n[o]) * n[o] + double(n[o + 1]) * n[o + 1] +
+                     double(n[o + 2]) * n[o + 2]);
 }
 
 }  // namespace
@@ -469,9 +468,9 @@ TEST(Surf, NonFiniteSamplesAndALightOnAVertexStayDefined) {
         set3(*p, surf.getPositions()[9 * t], surf.getPositions()[9 * t + 1],
              surf.getPositions()[9 * t + 2]);
     }
-    for (const dvSun* sun : {static_cast<const dvSun*>(&lights.pos),
-                             static_cast<const dvSun*>(&lights.dir),
-                             static_cast<const dvSun*>(&lights.good)}) {
+    for (const dvSun* sun :
+         {static_cast<const dvSun*>(&lights.pos), static_cast<const dvSun*>(&lights.dir),
+          static_cast<const dvSun*>(&lights.good)}) {
         surf.applyLight(*sun, kSceneFactor);
     }
     const float* c = &surf.getColors()[3 * t];

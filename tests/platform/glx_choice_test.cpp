@@ -13,7 +13,8 @@ using platform::glx::Config;
 
 // A config as written in the cases: "db" or "sb" (double or single buffered), "v24" a TrueColor
 // visual of depth 24 ("v24dc" DirectColor), then c colour (a alpha among them), d depth,
-// s stencil and m sample counts; "pix" a config that makes no window, "ci" colour index, "slow" a caveat.
+// s stencil and m sample counts; "pix" a config that makes no window, "ci" colour index, "slow" a
+// caveat.
 Config config(const std::string& text) {
     Config c;
     c.window = true;
@@ -58,7 +59,8 @@ std::vector<Config> driverList(const std::vector<std::string>& visuals,
         for (const char* buffering : {"sb", "db"}) {
             for (const std::string& extra : extras) {
                 for (const std::string& ds : depthStencil) {
-                    const Config c = config(std::string(buffering) + " " + visual + " " + ds + " " + extra);
+                    const Config c =
+                        config(std::string(buffering) + " " + visual + " " + ds + " " + extra);
                     list.push_back(c);
                     if (c.doubleBuffer) list.push_back(c);
                 }
@@ -131,8 +133,8 @@ TEST(GLXChoice, TheNearestConfigOfWhatTheDriverOffers) {
          request(gl | db, 24, 17), 24, "db v24 c24 d24"},
         {"software renderer, 48 depth bits: the most there are", softwareRenderer(screen24),
          request(gl | db, 32, 48), 24, "db v24 c32 a8 d32"},
-        {"software renderer, single buffered asked", softwareRenderer(screen24), request(gl, 32, 32),
-         24, "sb v24 c32 a8 d32"},
+        {"software renderer, single buffered asked", softwareRenderer(screen24),
+         request(gl, 32, 32), 24, "sb v24 c32 a8 d32"},
         {"software renderer, drawing to a window asked", softwareRenderer(screen24),
          request(gl | db | toWindow, 32, 32), 24, "db v24 c32 a8 d32"},
         {"hardware driver without 32-bit depth", hardwareDriver({"d0", "d16", "d24 s8", "d24"}),

@@ -29,10 +29,12 @@ std::intptr_t record(char procedure, platform::WindowHandle window, std::uint32_
     if (message == probeMessage) return probeResult;
     return platform::defaultProcedure(window, message, wparam, lparam);
 }
-std::intptr_t procedureA(platform::WindowHandle w, std::uint32_t m, std::uintptr_t wp, std::intptr_t lp) {
+std::intptr_t procedureA(platform::WindowHandle w, std::uint32_t m, std::uintptr_t wp,
+                         std::intptr_t lp) {
     return record('A', w, m, wp, lp);
 }
-std::intptr_t procedureB(platform::WindowHandle w, std::uint32_t m, std::uintptr_t wp, std::intptr_t lp) {
+std::intptr_t procedureB(platform::WindowHandle w, std::uint32_t m, std::uintptr_t wp,
+                         std::intptr_t lp) {
     return record('B', w, m, wp, lp);
 }
 

@@ -31,7 +31,8 @@ bool operator==(const Sent& a, const Sent& b) {
 }
 
 std::ostream& operator<<(std::ostream& out, const Sent& s) {
-    return out << "{" << s.window << ", " << s.message << ", " << s.wparam << ", " << s.lparam << "}";
+    return out << "{" << s.window << ", " << s.message << ", " << s.wparam << ", " << s.lparam
+               << "}";
 }
 
 // Every message that reached the test class's procedure, in order.
@@ -145,8 +146,10 @@ void expectRightHalfRedDrawn(platform::DeviceContextHandle dc, unsigned long id,
     ASSERT_TRUE(platform::swapBuffers(dc));
     XSync(glXGetCurrentDisplay(), False);
     const int half = width / 2;
-    for (const auto& [x, y, rgb] : {std::tuple{2, 2, 0x4C66E6u}, {half - 3, height - 3, 0x4C66E6u},
-                                    {half + 2, 2, 0xFF0000u}, {width - 3, height - 3, 0xFF0000u}}) {
+    for (const auto& [x, y, rgb] : {std::tuple{2, 2, 0x4C66E6u},
+                                    {half - 3, height - 3, 0x4C66E6u},
+                                    {half + 2, 2, 0xFF0000u},
+                                    {width - 3, height - 3, 0xFF0000u}}) {
         EXPECT_EQ(x11::pixelAt(id, x, y), rgb) << "at " << x << ", " << y;
     }
 }
@@ -225,12 +228,14 @@ public:
         int max = 0;
         XDisplayKeycodes(display, &min, &max);
         int width = 0;
-        KeySym* map = XGetKeyboardMapping(display, static_cast<KeyCode>(min), max - min + 1, &width);
+        KeySym* map =
+            XGetKeyboardMapping(display, static_cast<KeyCode>(min), max - min + 1, &width);
         if (map == nullptr) return;
         auto name = names.begin();
         for (int code = min; code <= max && name != names.end(); ++code) {
             const KeySym* syms = map + static_cast<std::ptrdiff_t>(code - min) * width;
-            if (std::any_of(syms, syms + width, [](KeySym sym) { return sym != NoSymbol; })) continue;
+            if (std::any_of(syms, syms + width, [](KeySym sym) { return sym != NoSymbol; }))
+                continue;
             KeySym sym = XStringToKeysym(*name++);
             XChangeKeyboardMapping(display, code, 1, &sym, 1);
             codes.push_back(code);
@@ -264,31 +269,88 @@ TEST(X11Keys, KeyPressesArriveAsVirtualKeyCodes) {
     // xdotool sends each key to the window with the modifiers that give its keysym: a keypad
     // digit carries NumLock, a keypad movement key does not.
     const Case cases[] = {
-        {"End", 0x23},      {"Home", 0x24},        {"Left", 0x25},         {"Up", 0x26},
-        {"Right", 0x27},    {"Down", 0x28},        {"space", 0x20},        {"a", 0x41},
-        {"m", 0x4D},        {"z", 0x5A},           {"A", 0x41},            {"Z", 0x5A},
-        {"0", 0x30},        {"5", 0x35},           {"9", 0x39},            {"Escape", 0x1B},
-        {"Return", 0x0D},   {"Tab", 0x09},         {"BackSpace", 0x08},    {"Prior", 0x21},
-        {"Next", 0x22},     {"Insert", 0x2D},      {"Delete", 0x2E},       {"F1", 0x70},
-        {"F12", 0x7B},      {"F13", 0x7C},         {"F18", 0x81},          {"F24", 0x87},
+        {"End", 0x23},
+        {"Home", 0x24},
+        {"Left", 0x25},
+        {"Up", 0x26},
+        {"Right", 0x27},
+        {"Down", 0x28},
+        {"space", 0x20},
+        {"a", 0x41},
+        {"m", 0x4D},
+        {"z", 0x5A},
+        {"A", 0x41},
+        {"Z", 0x5A},
+        {"0", 0x30},
+        {"5", 0x35},
+        {"9", 0x39},
+        {"Escape", 0x1B},
+        {"Return", 0x0D},
+        {"Tab", 0x09},
+        {"BackSpace", 0x08},
+        {"Prior", 0x21},
+        {"Next", 0x22},
+        {"Insert", 0x2D},
+        {"Delete", 0x2E},
+        {"F1", 0x70},
+        {"F12", 0x7B},
+        {"F13", 0x7C},
+        {"F18", 0x81},
+        {"F24", 0x87},
         {"minus", 0xBD},
-        {"equal", 0xBB},    {"bracketleft", 0xDB}, {"bracketright", 0xDD}, {"semicolon", 0xBA},
-        {"apostrophe", 0xDE}, {"grave", 0xC0},     {"backslash", 0xDC},    {"comma", 0xBC},
-        {"period", 0xBE},   {"slash", 0xBF},       {"Shift_L", 0x10},      {"Shift_R", 0x10},
-        {"Control_L", 0x11}, {"Control_R", 0x11},  {"Caps_Lock", 0x14},    {"Pause", 0x13},
-        {"Print", 0x2C},    {"Scroll_Lock", 0x91}, {"Super_L", 0x5B},      {"Super_R", 0x5C},
+        {"equal", 0xBB},
+        {"bracketleft", 0xDB},
+        {"bracketright", 0xDD},
+        {"semicolon", 0xBA},
+        {"apostrophe", 0xDE},
+        {"grave", 0xC0},
+        {"backslash", 0xDC},
+        {"comma", 0xBC},
+        {"period", 0xBE},
+        {"slash", 0xBF},
+        {"Shift_L", 0x10},
+        {"Shift_R", 0x10},
+        {"Control_L", 0x11},
+        {"Control_R", 0x11},
+        {"Caps_Lock", 0x14},
+        {"Pause", 0x13},
+        {"Print", 0x2C},
+        {"Scroll_Lock", 0x91},
+        {"Super_L", 0x5B},
+        {"Super_R", 0x5C},
         {"Menu", 0x5D},
         // The keypad with NumLock off.
-        {"KP_Home", 0x24},  {"KP_End", 0x23},      {"KP_Left", 0x25},      {"KP_Up", 0x26},
-        {"KP_Right", 0x27}, {"KP_Down", 0x28},     {"KP_Prior", 0x21},     {"KP_Next", 0x22},
-        {"KP_Insert", 0x2D}, {"KP_Delete", 0x2E},  {"KP_Begin", 0x0C},
+        {"KP_Home", 0x24},
+        {"KP_End", 0x23},
+        {"KP_Left", 0x25},
+        {"KP_Up", 0x26},
+        {"KP_Right", 0x27},
+        {"KP_Down", 0x28},
+        {"KP_Prior", 0x21},
+        {"KP_Next", 0x22},
+        {"KP_Insert", 0x2D},
+        {"KP_Delete", 0x2E},
+        {"KP_Begin", 0x0C},
         // The keypad with NumLock on, and its keys that NumLock does not change.
-        {"KP_0", 0x60},     {"KP_1", 0x61},        {"KP_5", 0x65},         {"KP_7", 0x67},
-        {"KP_8", 0x68},     {"KP_9", 0x69},        {"KP_Decimal", 0x6E},
-        {"KP_Multiply", 0x6A}, {"KP_Add", 0x6B},   {"KP_Subtract", 0x6D},  {"KP_Divide", 0x6F},
-        {"KP_Separator", 0x6C}, {"KP_Enter", 0x0D}, {"Clear", 0x0C},
+        {"KP_0", 0x60},
+        {"KP_1", 0x61},
+        {"KP_5", 0x65},
+        {"KP_7", 0x67},
+        {"KP_8", 0x68},
+        {"KP_9", 0x69},
+        {"KP_Decimal", 0x6E},
+        {"KP_Multiply", 0x6A},
+        {"KP_Add", 0x6B},
+        {"KP_Subtract", 0x6D},
+        {"KP_Divide", 0x6F},
+        {"KP_Separator", 0x6C},
+        {"KP_Enter", 0x0D},
+        {"Clear", 0x0C},
         // Keys with no virtual-key code of their own still arrive.
-        {"Cyrillic_a", 0xFF}, {"Greek_alpha", 0xFF}, {"Hyper_L", 0xFF},    {"XF86Launch5", 0xFF},
+        {"Cyrillic_a", 0xFF},
+        {"Greek_alpha", 0xFF},
+        {"Hyper_L", 0xFF},
+        {"XF86Launch5", 0xFF},
     };
     const std::vector<const char*> missing = {"F13", "F18", "F24", "KP_Separator", "Clear"};
     const ExtraKeys extra(missing);
@@ -314,11 +376,12 @@ TEST(X11Keys, TheKeypadFollowsTheServersNumLock) {
     const Shown window = showWindow("NumLock");
     ASSERT_NE(window.id, 0u);
     const std::uint32_t numLock = 0x90;
-    const std::vector<std::uint32_t> codes = {0x26, 0x24, 0x2E,           // Up, Home, Delete
+    const std::vector<std::uint32_t> codes = {0x26,    0x24, 0x2E,        // Up, Home, Delete
                                               numLock, 0x68, 0x67, 0x6E,  // NUMPAD8, 7, DECIMAL
                                               numLock, 0x26};
     std::vector<Sent> expected;
-    for (const std::uint32_t code : codes) expected.push_back({window.handle, msg::keyDown, code, 1});
+    for (const std::uint32_t code : codes)
+        expected.push_back({window.handle, msg::keyDown, code, 1});
     sent.clear();
     ASSERT_TRUE(x11::xdotool("windowfocus --sync " + std::to_string(window.id) +
                              " key KP_Up KP_Home KP_Delete Num_Lock KP_Up KP_Home KP_Delete"
@@ -436,7 +499,7 @@ TEST(X11Queue, TheQuitMessageComesBeforeWindowEvents) {
     sent.clear();
     ASSERT_TRUE(x11::xdotool("key --window " + std::to_string(window.id) + " a"));
     platform::postQuitMessage(3);
-    platform::postQuitMessage(7);  // one quit message at most, with the latest code
+    platform::postQuitMessage(7);          // one quit message at most, with the latest code
     ASSERT_TRUE(platform::waitMessage());  // returns at once for it
     platform::Message message;
     ASSERT_TRUE(platform::peekMessage(message));
@@ -520,7 +583,8 @@ TEST(X11PixelFormat, AContextRendersIntoItsWindowAndSwaps) {
     // The window was made with the visual of the config its context renders with.
     Display* display = glXGetCurrentDisplay();
     int configId = 0;
-    ASSERT_EQ(glXQueryContext(display, glXGetCurrentContext(), GLX_FBCONFIG_ID, &configId), Success);
+    ASSERT_EQ(glXQueryContext(display, glXGetCurrentContext(), GLX_FBCONFIG_ID, &configId),
+              Success);
     const int byId[] = {GLX_FBCONFIG_ID, configId, None};
     int count = 0;
     GLXFBConfig* configs = glXChooseFBConfig(display, DefaultScreen(display), byId, &count);
@@ -535,7 +599,7 @@ TEST(X11PixelFormat, AContextRendersIntoItsWindowAndSwaps) {
     glClearColor(0.3f, 0.4f, 0.9f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     ASSERT_TRUE(platform::swapBuffers(dc));
-    XSync(glXGetCurrentDisplay(), False);  // the swap has reached the server
+    XSync(glXGetCurrentDisplay(), False);                   // the swap has reached the server
     EXPECT_EQ(x11::pixelAt(window.id, 10, 10), 0x4C66E6u);  // (76, 102, 230)
 
     EXPECT_TRUE(platform::deleteContext(context));
@@ -570,9 +634,11 @@ TEST(X11PixelFormat, AResizeBeforeAnySwapReachesTheNextFrameAndKeepsTheGLState) 
     glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
     glGetIntegerv(GL_VIEWPORT, viewport);
     glGetFloatv(GL_MODELVIEW_MATRIX, after);
-    EXPECT_EQ(std::vector<GLfloat>(clear, clear + 4), (std::vector<GLfloat>{0.3f, 0.4f, 0.9f, 1.0f}));
+    EXPECT_EQ(std::vector<GLfloat>(clear, clear + 4),
+              (std::vector<GLfloat>{0.3f, 0.4f, 0.9f, 1.0f}));
     EXPECT_EQ(std::vector<GLint>(viewport, viewport + 4), (std::vector<GLint>{1, 2, 30, 20}));
-    EXPECT_EQ(std::vector<GLfloat>(after, after + 16), std::vector<GLfloat>(modelView, modelView + 16));
+    EXPECT_EQ(std::vector<GLfloat>(after, after + 16),
+              std::vector<GLfloat>(modelView, modelView + 16));
 
     expectRightHalfRedDrawn(dc, window.id, 128, 96);
     EXPECT_TRUE(platform::deleteContext(context));

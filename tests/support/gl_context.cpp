@@ -40,8 +40,8 @@ bool TestGlContext::create(int width, int height) {
         const EGLConfig config = configs[static_cast<std::size_t>(i)];
         if (eglGetConfigAttrib(display, config, EGL_RED_SIZE, &red) == EGL_TRUE &&
             eglGetConfigAttrib(display, config, EGL_GREEN_SIZE, &green) == EGL_TRUE &&
-            eglGetConfigAttrib(display, config, EGL_BLUE_SIZE, &blue) == EGL_TRUE &&
-            red == 8 && green == 8 && blue == 8) {
+            eglGetConfigAttrib(display, config, EGL_BLUE_SIZE, &blue) == EGL_TRUE && red == 8 &&
+            green == 8 && blue == 8) {
             chosen = config;
         }
     }

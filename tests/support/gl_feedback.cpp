@@ -24,29 +24,29 @@ public:
 private:
     void record(GLenum token) {
         switch (token) {
-            case GL_POLYGON_TOKEN: {
-                if (!has(1)) return;
-                const std::size_t count = static_cast<std::size_t>(values[next++]);
-                if (count == 3 && has(3 * kVertexFloats)) {
-                    FeedbackTriangle t;
-                    for (FeedbackVertex& v : t.v) v = vertex();
-                    out.triangles.push_back(t);
-                    return;
-                }
-                return skip(count * kVertexFloats);
+        case GL_POLYGON_TOKEN: {
+            if (!has(1)) return;
+            const std::size_t count = static_cast<std::size_t>(values[next++]);
+            if (count == 3 && has(3 * kVertexFloats)) {
+                FeedbackTriangle t;
+                for (FeedbackVertex& v : t.v) v = vertex();
+                out.triangles.push_back(t);
+                return;
             }
-            case GL_POINT_TOKEN:
-            case GL_BITMAP_TOKEN:
-            case GL_DRAW_PIXEL_TOKEN:
-            case GL_COPY_PIXEL_TOKEN:
-                return skip(kVertexFloats);
-            case GL_LINE_TOKEN:
-            case GL_LINE_RESET_TOKEN:
-                return skip(2 * kVertexFloats);
-            case GL_PASS_THROUGH_TOKEN:
-                return skip(1);
-            default:
-                out.malformed = true;
+            return skip(count * kVertexFloats);
+        }
+        case GL_POINT_TOKEN:
+        case GL_BITMAP_TOKEN:
+        case GL_DRAW_PIXEL_TOKEN:
+        case GL_COPY_PIXEL_TOKEN:
+            return skip(kVertexFloats);
+        case GL_LINE_TOKEN:
+        case GL_LINE_RESET_TOKEN:
+            return skip(2 * kVertexFloats);
+        case GL_PASS_THROUGH_TOKEN:
+            return skip(1);
+        default:
+            out.malformed = true;
         }
     }
 

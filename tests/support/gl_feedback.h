@@ -22,11 +22,11 @@ enum class GlCall { Begin, Color3f, Vertex3f, End };
 
 struct FeedbackCapture {
     std::vector<FeedbackTriangle> triangles;  // three-vertex polygon records, in order
-    int otherRecords = 0;    // points, lines, pixels, pass-through or other polygon sizes
-    bool overflow = false;   // the buffer was too small: glRenderMode returned -1
-    bool malformed = false;  // an unknown token or a record cut short
-    std::vector<GlCall> calls;  // the immediate-mode calls the draw made, in order
-    GLenum beginMode = 0;       // the mode of the last glBegin among them
+    int otherRecords = 0;        // points, lines, pixels, pass-through or other polygon sizes
+    bool overflow = false;       // the buffer was too small: glRenderMode returned -1
+    bool malformed = false;      // an unknown token or a record cut short
+    std::vector<GlCall> calls;   // the immediate-mode calls the draw made, in order
+    GLenum beginMode = 0;        // the mode of the last glBegin among them
     GLenum error = GL_NO_ERROR;  // glGetError() after returning to render mode
 };
 

@@ -39,7 +39,7 @@ TEST_F(GlFeedback, TriangleComesBackInWindowCoordinatesWithItsColour) {
     EXPECT_EQ(capture.otherRecords, 0);
     EXPECT_EQ(capture.error, static_cast<GLenum>(GL_NO_ERROR));
     EXPECT_EQ(capture.beginMode, static_cast<GLenum>(GL_TRIANGLES));
-    const std::vector<GlCall> calls{GlCall::Begin, GlCall::Color3f, GlCall::Vertex3f,
+    const std::vector<GlCall> calls{GlCall::Begin,    GlCall::Color3f,  GlCall::Vertex3f,
                                     GlCall::Vertex3f, GlCall::Vertex3f, GlCall::End};
     EXPECT_EQ(capture.calls, calls);
     ASSERT_EQ(capture.triangles.size(), 1u);

@@ -43,8 +43,7 @@ GLXFBConfig* offered(Display* display, GLXFBConfig* configs, int* count) {
     int kept = 0;
     for (int i = 0; i < *count; ++i) {
         int depth = 0;
-        if (attribute(display, configs[i], GLX_DEPTH_SIZE, &depth) == Success &&
-            depth <= 24) {
+        if (attribute(display, configs[i], GLX_DEPTH_SIZE, &depth) == Success && depth <= 24) {
             configs[kept++] = configs[i];
         }
     }

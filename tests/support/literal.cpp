@@ -55,8 +55,9 @@ LightVectors vectorsOf(const dvSun& light) {
 
 }  // namespace
 
-int literalShine(const dvSun& light, std::vector<float>& colors, const std::vector<float>& positions,
-                 const std::vector<float>& normals, float factor) {
+int literalShine(const dvSun& light, std::vector<float>& colors,
+                 const std::vector<float>& positions, const std::vector<float>& normals,
+                 float factor) {
     const LightVectors v = vectorsOf(light);
     if (!v.positional && !v.directional) return 0;
     dvVec3 D(0.0f);
@@ -67,7 +68,8 @@ int literalShine(const dvSun& light, std::vector<float>& colors, const std::vect
         float d2 = 0.0f;
         if (v.positional) {
             for (int k = 0; k < 3; ++k) {
-                L[k] = static_cast<float>(static_cast<double>(v.position[k]) - positions[3 * o + k]);
+                L[k] =
+                    static_cast<float>(static_cast<double>(v.position[k]) - positions[3 * o + k]);
             }
             d2 = L.dot(L);
         }

@@ -14,16 +14,18 @@
 int literalExtract(dvIsoGrid& iso);
 
 // The mesh build's steps after sizing the arrays: resetColors, addCellTriangles for every record
-// (walking the bits of its count's combination table, placeVertex per vertex) and computeNormals. These write
-// every element, so the mesh must already have the records' size, e.g. from a build of them.
+// (walking the bits of its count's combination table, placeVertex per vertex) and computeNormals.
+// These write every element, so the mesh must already have the records' size, e.g. from a build of
+// them.
 void literalBuildSized(dvSurf& surf, const dvCellList& records, int n);
 
 // A light's apply, step by step for one triangle after the other: the copy of the light's
 // vectors, L, d2, normalize, |N . V|, the intensity and the colour update with its limit at 1.
 // Like the lights, it adds nothing where d2 is 0. Returns 1 (0, changing nothing, for a light of
 // another kind).
-int literalShine(const dvSun& light, std::vector<float>& colors, const std::vector<float>& positions,
-                 const std::vector<float>& normals, float factor);
+int literalShine(const dvSun& light, std::vector<float>& colors,
+                 const std::vector<float>& positions, const std::vector<float>& normals,
+                 float factor);
 
 // Hands a light to the mesh as a kind of its own, so that the mesh lights with it as it must
 // with any light: through apply, with copies of its positions and normals.

@@ -91,9 +91,9 @@ long differingPixels(const Image& a, const Image& b, int tolerance) {
 // Read from import's binary PPM.
 Image screenshot(unsigned long window) {
     int status = 0;
-    const std::string ppm =
-        x11::run("timeout 30 import -window " + std::to_string(window) + " -depth 8 ppm:- 2>/dev/null",
-                 status);
+    const std::string ppm = x11::run(
+        "timeout 30 import -window " + std::to_string(window) + " -depth 8 ppm:- 2>/dev/null",
+        status);
     Image image;
     std::istringstream in(ppm);
     std::string magic;
@@ -216,9 +216,7 @@ void FrameWatch::resize(int width, int height) {
     count = before;
 }
 
-void FrameWatch::movePointer(int x, int y) {
-    XWarpPointer(display, 0, window, 0, 0, 0, 0, x, y);
-}
+void FrameWatch::movePointer(int x, int y) { XWarpPointer(display, 0, window, 0, 0, 0, 0, x, y); }
 
 void FrameWatch::drain() {
     while (XPending(display) > 0) {
@@ -293,12 +291,14 @@ Viewer::Viewer(bool display, const std::vector<std::string>& environment,
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes,
-                             POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    posix_spawnattr_setflags(
+        &attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
     posix_spawnattr_setpgroup(&attributes, 0);
     sigset_t signals;
     sigfillset(&signals);
@@ -403,9 +403,18 @@ OwnServer::OwnServer(int depth, bool glx) {
     if (pipe(fds) != 0) return;
     const std::string fd = std::to_string(fds[1]);
     const std::string screen = "1280x1024x" + std::to_string(depth);
-    const char* const argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
-                                glx ? "+extension" : "-extension", "GLX", "-nolisten", "tcp",
-                                "-noreset", nullptr};
+    const char* const argv[] = {"Xvfb",
+                                "-displayfd",
+                                fd.c_str(),
+                                "-screen",
+                                "0",
+                                screen.c_str(),
+                                glx ? "+extension" : "-extension",
+                                "GLX",
+                                "-nolisten",
+                                "tcp",
+                                "-noreset",
+                                nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
@@ -476,7 +485,9 @@ Ray castRay(const Image& image, int dx, int dy) {
     return ray;
 }
 
-double expectedRadius(double cells, int height) { return cells * (2.0 / 30.0) / 1.2 * (height / 2.0); }
+double expectedRadius(double cells, int height) {
+    return cells * (2.0 / 30.0) / 1.2 * (height / 2.0);
+}
 const double kWaist = std::sqrt(40.0);
 const double kEnd = std::sqrt(40.0 + 0.5 * 225.0);
 
@@ -485,8 +496,11 @@ void expectRingAround(const Image& image, double radiusX, double radiusY, const 
     ASSERT_GT(image.width, 0) << "no screenshot";
     const int cx = image.width / 2;
     const int cy = image.height / 2;
-    for (const auto& [x, y] : {std::pair{0, 0}, {image.width - 1, 0}, {0, image.height - 1},
-                               {image.width - 1, image.height - 1}, {cx, cy}}) {
+    for (const auto& [x, y] : {std::pair{0, 0},
+                               {image.width - 1, 0},
+                               {0, image.height - 1},
+                               {image.width - 1, image.height - 1},
+                               {cx, cy}}) {
         EXPECT_EQ(image.at(x, y), kBackground) << "at " << x << ", " << y;
     }
     struct Direction {
@@ -494,8 +508,8 @@ void expectRingAround(const Image& image, double radiusX, double radiusY, const 
         double radius;
     };
     std::set<int> shades;
-    for (const Direction& d : {Direction{1, 0, radiusX}, {-1, 0, radiusX}, {0, 1, radiusY},
-                               {0, -1, radiusY}}) {
+    for (const Direction& d :
+         {Direction{1, 0, radiusX}, {-1, 0, radiusX}, {0, 1, radiusY}, {0, -1, radiusY}}) {
         const Ray ray = castRay(image, d.dx, d.dy);
         SCOPED_TRACE(::testing::Message() << "ray " << d.dx << ", " << d.dy);
         EXPECT_TRUE(ray.unbroken) << "inner " << ray.inner << ", outer " << ray.outer;

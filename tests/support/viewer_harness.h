@@ -95,9 +95,10 @@ public:
     // animation), the window manager has done all it was asked before, and settled() holds.
     // The repaints on the way are not counted as frames. False when the action failed or the
     // patience ran out.
-    bool change(const std::function<bool()>& action,
-                const std::function<bool(const XWindowAttributes&)>& reached,
-                const std::function<bool()>& settled = [] { return true; });
+    bool change(
+        const std::function<bool()>& action,
+        const std::function<bool(const XWindowAttributes&)>& reached,
+        const std::function<bool()>& settled = [] { return true; });
     // Moves the pointer to (x, y) in the window, as a person's mouse would: the window gets
     // a motion event. Sent without a round trip; the next frames() waits for the server.
     void movePointer(int x, int y);
@@ -119,7 +120,7 @@ private:
     bool unobscured = true;  // the window was shown whole when the watch began
     ::Window fence = 0;      // 0 when no window manager answers frame-extent requests
     Atom frameExtents = 0;
-    int answers = 0;         // frame extents set on the fence
+    int answers = 0;  // frame extents set on the fence
 };
 
 std::string slurp(const std::string& path);

@@ -69,9 +69,9 @@ bool framed(unsigned long window) {
 
 std::vector<unsigned long> windowsTitled(const std::string& title) {
     int status = 0;
-    const std::string output = run("xdotool search --all --pid " + std::to_string(getpid()) +
-                                       " --name '^" + title + "$'",
-                                   status);
+    const std::string output =
+        run("xdotool search --all --pid " + std::to_string(getpid()) + " --name '^" + title + "$'",
+            status);
     std::vector<unsigned long> windows;
     std::istringstream lines(output);
     unsigned long window = 0;
@@ -119,8 +119,9 @@ std::uint32_t pixelAt(unsigned long window, int x, int y) {
                 int shift = 0;
                 while (mask != 0 && ((mask >> shift) & 1u) == 0) ++shift;
                 const unsigned long maximum = mask >> shift;
-                return maximum == 0 ? 0u
-                                    : static_cast<std::uint32_t>(((pixel & mask) >> shift) * 255 / maximum);
+                return maximum == 0
+                           ? 0u
+                           : static_cast<std::uint32_t>(((pixel & mask) >> shift) * 255 / maximum);
             };
             rgb = channel(visual->red_mask) << 16 | channel(visual->green_mask) << 8 |
                   channel(visual->blue_mask);

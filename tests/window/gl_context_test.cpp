@@ -60,7 +60,8 @@ Viewport readViewport() {
 
 // GL keeps its matrices in single precision.
 void expectMatrix(const Matrix& actual, const Matrix& expected, const char* what) {
-    for (int i = 0; i < 16; ++i) EXPECT_NEAR(actual[i], expected[i], 1e-6) << what << " [" << i << "]";
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(actual[i], expected[i], 1e-6) << what << " [" << i << "]";
 }
 
 std::array<int, 4> corners(const platform::Rect& r) { return {r.left, r.top, r.right, r.bottom}; }

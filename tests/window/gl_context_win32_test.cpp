@@ -64,8 +64,8 @@ TEST(GLContext, CreateOnADeviceContextThatTakesNoSuchFormatFails) {
     wc.hInstance = GetModuleHandleA(nullptr);
     wc.lpszClassName = "isoviewOtherFormat";
     ASSERT_NE(RegisterClassA(&wc), 0);
-    const HWND other = CreateWindowExA(0, wc.lpszClassName, "other", WS_OVERLAPPEDWINDOW, 0, 0,
-                                       200, 100, nullptr, nullptr, wc.hInstance, nullptr);
+    const HWND other = CreateWindowExA(0, wc.lpszClassName, "other", WS_OVERLAPPEDWINDOW, 0, 0, 200,
+                                       100, nullptr, nullptr, wc.hInstance, nullptr);
     ASSERT_NE(other, nullptr);
     const HDC dc = GetDC(other);
     ASSERT_NE(dc, nullptr);

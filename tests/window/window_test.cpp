@@ -69,7 +69,8 @@ TEST(WindowDispatch, EveryMatchingHandlerRunsNewestFirst) {
 }
 
 TEST(WindowDispatch, HandlerResultsDoNotChangeWhatWindowProcReturns) {
-    const std::intptr_t byDefault = platform::defaultProcedure(mainWindow.getHwnd(), userMessage, 1, 2);
+    const std::intptr_t byDefault =
+        platform::defaultProcedure(mainWindow.getHwnd(), userMessage, 1, 2);
     ScopedHandlers handlers;
     handlers.add(userMessage, logging<'A', 0>);
     EXPECT_EQ(windowProc(mainWindow.getHwnd(), userMessage, 1, 2), byDefault);
@@ -176,8 +177,8 @@ TEST(WindowCursor, SetCursorSplitsTheLparam) {
         std::int32_t y;
     };
     const Case cases[] = {
-        {100u | 200u << 16, 100, 200},  {0x0000FFFFu, 65535, 0},     {0xFFFF0000u, 0, -1},
-        {0xFFFFFFFFu, 65535, -1},       {0x7FFF8000u, 32768, 32767}, {0x80000001u, 1, -32768},
+        {100u | 200u << 16, 100, 200}, {0x0000FFFFu, 65535, 0},     {0xFFFF0000u, 0, -1},
+        {0xFFFFFFFFu, 65535, -1},      {0x7FFF8000u, 32768, 32767}, {0x80000001u, 1, -32768},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(mainWindow.setCursor(static_cast<std::int32_t>(c.lparam)), 1);

@@ -157,7 +157,8 @@ TEST(Win32Explicit, TwoCreationsInOneSecondShareTheNameAndTheSecondIsRefused) {
     const dvWindow again(300, 200, "Same second 2", 0, nullptr, nullptr);
     const std::string errors = testing::internal::GetCapturedStderr();
     ASSERT_EQ(std::time(nullptr), second) << "the creations took more than a second";
-    EXPECT_EQ(errors, "Can't register so noob class! :(\nError in initing Drovik :: Pellum window!\n");
+    EXPECT_EQ(errors,
+              "Can't register so noob class! :(\nError in initing Drovik :: Pellum window!\n");
     EXPECT_NE(first.getHwnd(), nullptr);
     EXPECT_EQ(first.clientWidth(), 292);
     EXPECT_EQ(again.getClassName(), first.getClassName());
