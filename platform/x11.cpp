@@ -269,8 +269,8 @@ std::uint32_t virtualKey(KeySym keysym) {
         {XK_Insert, 0x2D},
         {XK_Delete, 0x2E},
         {XK_Super_L, 0x5B},  // VK_LWIN
-        {XK_Super_R, 0x5C},
-        {XK_Menu, 0x5D},  // VK_RWIN, VK_APPS
+        {XK_Super_R, 0x5C},  // VK_RWIN
+        {XK_Menu, 0x5D},     // VK_APPS
         {XK_Num_Lock, 0x90},
         {XK_Scroll_Lock, 0x91},
         {XK_semicolon, 0xBA},

@@ -92,9 +92,9 @@ TEST(Combination, EveryTableListsAllSubsetsInLexicographicOrder) {
             ASSERT_EQ(static_cast<int>(got.size()), binomial(a, b)) << a << ", " << b;
             for (std::size_t r = 0; r < got.size(); ++r) {
                 ASSERT_EQ(std::count(got[r].begin(), got[r].end(), '1'), b) << a << ", " << b;
-                // Lexicographic order of the elements is strictly descending order of the bit
-                // strings, which also makes the rows distinct; with C(a, b) rows that is every
-                // subset.
+                // Lexicographic order of the elements is strictly descending order of the
+                // bit strings, which also makes the rows distinct; with C(a, b) rows that is
+                // every subset.
                 if (r > 0) {
                     ASSERT_GT(got[r - 1], got[r]) << a << ", " << b << " row " << r;
                 }

@@ -93,8 +93,8 @@ TEST(IsoGrid, DefaultObjectHasNoCutCell) {
 
 TEST(IsoGrid, OneCellExamples) {
     // Sample (0, 0, 0) = 1, all others 0. Edges 6 and 7 differ because they run in opposite
-    // directions; the nine edges with both ends equal never cross, even when the ends equal the
-    // level.
+    // directions; the nine edges with both ends equal never cross, even when the ends equal
+    // the level.
     struct Case {
         float level;
         float edge6, edge7, edge11;
@@ -338,8 +338,8 @@ TEST(IsoGridBadInput, NaNSamplesAndLevel) {
     EXPECT_TRUE(iso.getCells().empty());
 
     // A NaN sample takes the edges that touch it out of the four cells around it: cells
-    // (12, 2, 0) and (13, 2, 0) keep fewer than three crossings, (12, 3, 0) and (13, 3, 0) stay
-    // cut.
+    // (12, 2, 0) and (13, 2, 0) keep fewer than three crossings, (12, 3, 0) and (13, 3, 0)
+    // stay cut.
     iso.levelRef() = 40.0f;
     iso.getGrid().setValue(13, 3, 0, kNaN);
     expectConsistent(iso);

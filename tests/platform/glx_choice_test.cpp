@@ -13,8 +13,8 @@ using platform::glx::Config;
 
 // A config as written in the cases: "db" or "sb" (double or single buffered), "v24" a TrueColor
 // visual of depth 24 ("v24dc" DirectColor), then c colour (a alpha among them), d depth,
-// s stencil and m sample counts; "pix" a config that makes no window, "ci" colour index, "slow" a
-// caveat.
+// s stencil and m sample counts; "pix" a config that makes no window, "ci" colour index,
+// "slow" a caveat.
 Config config(const std::string& text) {
     Config c;
     c.window = true;

@@ -15,8 +15,8 @@ int literalExtract(dvIsoGrid& iso);
 
 // The mesh build's steps after sizing the arrays: resetColors, addCellTriangles for every record
 // (walking the bits of its count's combination table, placeVertex per vertex) and computeNormals.
-// These write every element, so the mesh must already have the records' size, e.g. from a build of
-// them.
+// These write every element, so the mesh must already have the records' size, e.g. from a
+// build of them.
 void literalBuildSized(dvSurf& surf, const dvCellList& records, int n);
 
 // A light's apply, step by step for one triangle after the other: the copy of the light's
