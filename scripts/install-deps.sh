@@ -10,7 +10,8 @@ packages=(cmake ninja-build g++ libx11-dev libgl-dev libglu1-mesa-dev libegl-dev
 if [ "${1:-test}" = test ]; then
   packages+=(libgtest-dev libgmock-dev googletest libbenchmark-dev x11-apps libxdamage-dev
              openbox wmctrl weston xwayland g++-mingw-w64-x86-64 wine64 wine valgrind dpkg-dev file
-             clang libclang-rt-14-dev)  # the fuzz target; clang only recommends libFuzzer's runtime
+             clang libclang-rt-14-dev  # the fuzz target; clang only recommends libFuzzer's runtime
+             clang-format)  # the format check
 fi
 
 missing=()

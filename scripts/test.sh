@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the native build (unit, GL, X11 and end-to-end tests), the unit
-# tests again under AddressSanitizer + UndefinedBehaviorSanitizer, a minute of fuzzing, and the
-# Windows build's tests under Wine. Exits non-zero on the first failure.
+# Checks the C++ sources' format, then builds and runs every test: the native build (unit, GL,
+# X11 and end-to-end tests), the unit tests again under AddressSanitizer +
+# UndefinedBehaviorSanitizer, a minute of fuzzing, and the Windows build's tests under Wine.
+# Exits non-zero on the first failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
+
+# First, as it takes seconds: the tracked C++ sources against .clang-format.
+scripts/format.sh --check
 
 # The builds and their tests are the presets of CMakePresets.json, in build/<preset>.
 jobs=$(nproc)
