@@ -242,69 +242,36 @@ std::uint32_t virtualKey(KeySym keysym) {
     if (keysym >= XK_0 && keysym <= XK_9) return from(XK_0, '0');
     if (keysym >= XK_KP_0 && keysym <= XK_KP_9) return from(XK_KP_0, 0x60);  // VK_NUMPAD0...
     if (keysym >= XK_F1 && keysym <= XK_F24) return from(XK_F1, 0x70);       // VK_F1...
+    // clang-format off
     static const std::pair<KeySym, std::uint32_t> table[] = {
-        {XK_BackSpace, 0x08},
-        {XK_Tab, 0x09},
-        {XK_Clear, 0x0C},
-        {XK_Return, 0x0D},
-        {XK_Shift_L, 0x10},
-        {XK_Shift_R, 0x10},
-        {XK_Control_L, 0x11},
-        {XK_Control_R, 0x11},
-        {XK_Alt_L, vkMenu},
-        {XK_Alt_R, vkMenu},
-        {XK_Pause, 0x13},
-        {XK_Caps_Lock, 0x14},
-        {XK_Escape, 0x1B},
-        {XK_space, platform::key::space},
-        {XK_Prior, 0x21},
-        {XK_Next, 0x22},
-        {XK_End, platform::key::end},
-        {XK_Home, platform::key::home},
-        {XK_Left, platform::key::left},
-        {XK_Up, platform::key::up},
-        {XK_Right, platform::key::right},
-        {XK_Down, platform::key::down},
-        {XK_Print, 0x2C},
-        {XK_Insert, 0x2D},
-        {XK_Delete, 0x2E},
-        {XK_Super_L, 0x5B},  // VK_LWIN
-        {XK_Super_R, 0x5C},  // VK_RWIN
-        {XK_Menu, 0x5D},     // VK_APPS
-        {XK_Num_Lock, 0x90},
-        {XK_Scroll_Lock, 0x91},
-        {XK_semicolon, 0xBA},
-        {XK_equal, 0xBB},
-        {XK_comma, 0xBC},
-        {XK_minus, 0xBD},
-        {XK_period, 0xBE},
-        {XK_slash, 0xBF},
-        {XK_grave, 0xC0},
-        {XK_bracketleft, 0xDB},
-        {XK_backslash, 0xDC},
-        {XK_bracketright, 0xDD},
-        {XK_apostrophe, 0xDE},
+        {XK_BackSpace, 0x08},    {XK_Tab, 0x09},          {XK_Clear, 0x0C},
+        {XK_Return, 0x0D},       {XK_Shift_L, 0x10},      {XK_Shift_R, 0x10},
+        {XK_Control_L, 0x11},    {XK_Control_R, 0x11},    {XK_Alt_L, vkMenu},
+        {XK_Alt_R, vkMenu},      {XK_Pause, 0x13},        {XK_Caps_Lock, 0x14},
+        {XK_Escape, 0x1B},       {XK_space, platform::key::space},
+        {XK_Prior, 0x21},        {XK_Next, 0x22},         {XK_End, platform::key::end},
+        {XK_Home, platform::key::home},                   {XK_Left, platform::key::left},
+        {XK_Up, platform::key::up},                       {XK_Right, platform::key::right},
+        {XK_Down, platform::key::down},                   {XK_Print, 0x2C},
+        {XK_Insert, 0x2D},       {XK_Delete, 0x2E},       {XK_Super_L, 0x5B},  // VK_LWIN
+        {XK_Super_R, 0x5C},      {XK_Menu, 0x5D},         // VK_RWIN, VK_APPS
+        {XK_Num_Lock, 0x90},     {XK_Scroll_Lock, 0x91},
+        {XK_semicolon, 0xBA},    {XK_equal, 0xBB},        {XK_comma, 0xBC},
+        {XK_minus, 0xBD},        {XK_period, 0xBE},       {XK_slash, 0xBF},
+        {XK_grave, 0xC0},        {XK_bracketleft, 0xDB},  {XK_backslash, 0xDC},
+        {XK_bracketright, 0xDD}, {XK_apostrophe, 0xDE},
         // The keypad with NumLock off: its keys move, as the main block's do.
-        {XK_KP_Home, platform::key::home},
-        {XK_KP_End, platform::key::end},
-        {XK_KP_Left, platform::key::left},
-        {XK_KP_Up, platform::key::up},
-        {XK_KP_Right, platform::key::right},
-        {XK_KP_Down, platform::key::down},
-        {XK_KP_Prior, 0x21},
-        {XK_KP_Next, 0x22},
-        {XK_KP_Insert, 0x2D},
-        {XK_KP_Delete, 0x2E},
-        {XK_KP_Begin, 0x0C},  // VK_CLEAR
+        {XK_KP_Home, platform::key::home},                {XK_KP_End, platform::key::end},
+        {XK_KP_Left, platform::key::left},                {XK_KP_Up, platform::key::up},
+        {XK_KP_Right, platform::key::right},              {XK_KP_Down, platform::key::down},
+        {XK_KP_Prior, 0x21},     {XK_KP_Next, 0x22},      {XK_KP_Insert, 0x2D},
+        {XK_KP_Delete, 0x2E},    {XK_KP_Begin, 0x0C},     // VK_CLEAR
         // Its keys whatever NumLock is, and with NumLock on beside the digits.
-        {XK_KP_Enter, 0x0D},
-        {XK_KP_Multiply, 0x6A},
-        {XK_KP_Add, 0x6B},
-        {XK_KP_Separator, 0x6C},
-        {XK_KP_Subtract, 0x6D},
-        {XK_KP_Decimal, 0x6E},
+        {XK_KP_Enter, 0x0D},     {XK_KP_Multiply, 0x6A},  {XK_KP_Add, 0x6B},
+        {XK_KP_Separator, 0x6C}, {XK_KP_Subtract, 0x6D},  {XK_KP_Decimal, 0x6E},
         {XK_KP_Divide, 0x6F},
     };
+    // clang-format on
     for (const auto& [sym, code] : table) {
         if (sym == keysym) return code;
     }
