@@ -186,20 +186,6 @@ std::vector<std::string> glxShim(const char* mode) {
     return {std::string("LD_PRELOAD=") + kGlxShim, std::string("ISOVIEW_GLX_SHIM=") + mode};
 }
 
-// One run of the viewer, started and settled as a ViewerTest's, for tests that need several
-// runs in turn or runs in settings of their own; wrapper as ViewerTest's. It is ready unless
-// HasFatalFailure().
-class ViewerRun : public ViewerTest {
-public:
-    explicit ViewerRun(const std::vector<std::string>& wrapper = {})
-        : ViewerTest(wrapper, kPatience) {
-        SetUp();
-    }
-    void TestBody() override {}
-    using ViewerTest::first;
-    using ViewerTest::press;
-};
-
 // The server's NumLock: Mod2 among its locked modifiers, as Xvfb's keymap has it.
 bool numLockOn() {
     Display* display = XOpenDisplay(nullptr);
@@ -214,7 +200,8 @@ bool numLockOn() {
 // The pictures after each of the keys, one frame each, in a new run of the viewer.
 std::vector<Image> picturesAfter(const std::string& keys) {
     std::vector<Image> pictures;
-    ViewerRun run;
+    ViewerSession run;
+    run.start();
     if (::testing::Test::HasFatalFailure()) return pictures;
     std::istringstream names(keys);
     for (std::string key; names >> key;) pictures.push_back(run.press(key));
@@ -269,7 +256,8 @@ TEST(ViewerOnOtherDesktops, WithAHardwareDriversConfigsTheFirstKeyShowsTheLitRin
     if (kGlxShim == nullptr) GTEST_SKIP() << kNoGlxShim;
     std::vector<std::string> wrapper = glxShim("depth24");
     wrapper.insert(wrapper.begin(), "env");
-    ViewerRun run(wrapper);
+    ViewerSession run(wrapper, kPatience);
+    run.start();
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
     const Image picture = run.first();
     expectRingAround(picture, expectedRadius(kEnd, picture.height),
@@ -282,7 +270,8 @@ TEST(ViewerOnOtherDesktops, WithAHardwareDriversConfigsTheFirstKeyShowsTheLitRin
 TEST(ViewerOnOtherDesktops, OnA16BitScreenTheFirstKeyShowsTheLitRing) {
     const OwnServer server(16);
     ASSERT_TRUE(server.ready()) << "no 16-bit Xvfb";
-    ViewerRun run;
+    ViewerSession run;
+    run.start();
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
     const Image picture = run.first();
     ASSERT_GT(picture.width, 0) << "no screenshot";

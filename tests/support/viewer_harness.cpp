@@ -521,7 +521,7 @@ void expectRingAround(const Image& image, double radiusX, double radiusY, const 
     EXPECT_GE(shades.size(), 20u) << "the ring is not lit";
 }
 
-void ViewerTest::SetUp() {
+void ViewerSession::start() {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "the end-to-end tests need an X server";
     ASSERT_NE(viewer.pid, 0) << "the viewer did not start";
     ASSERT_NE(viewer.waitWindow(), 0u) << "no window; stderr: " << viewer.errors();
@@ -536,19 +536,19 @@ void ViewerTest::SetUp() {
     ASSERT_TRUE(watch->ready()) << "no DAMAGE extension";
 }
 
-Image ViewerTest::press(const std::string& names, int frames) {
+Image ViewerSession::press(const std::string& names, int frames) {
     const int before = watch->frames();
     EXPECT_TRUE(viewer.keys(names));
     EXPECT_TRUE(watch->waitFor(before + frames)) << "no frame for " << names;
     return screenshot(viewer.window);
 }
 
-bool ViewerTest::change(const std::function<bool()>& action,
-                        const std::function<bool(const XWindowAttributes&)>& reached) {
+bool ViewerSession::change(const std::function<bool()>& action,
+                           const std::function<bool(const XWindowAttributes&)>& reached) {
     return watch->change(action, reached, [&] { return viewer.waitIdle(); });
 }
 
-Image ViewerTest::pressAfterResize() {
+Image ViewerSession::pressAfterResize() {
     const Image picture = press("space");
     return underWine() ? press("space") : picture;
 }
@@ -566,16 +566,17 @@ void DesktopTest::expectFirstPicture(const Image& picture) {
                      expectedRadius(kEnd, kClientHeight), "first picture");
 }
 
-int ViewerTest::close(Clock::duration bound) {
+int ViewerSession::close(Clock::duration bound) {
     return close([&] { return x11::wmClose(viewer.window); }, bound);
 }
 
-int ViewerTest::close(const std::function<bool()>& request, Clock::duration bound) {
+int ViewerSession::close(const std::function<bool()>& request, Clock::duration bound) {
     if (!request()) return -1;
     return viewer.waitExit(bound);
 }
 
-void ViewerTest::expectClosesQuietly(const std::function<bool()>& request, Clock::duration bound) {
+void ViewerSession::expectClosesQuietly(const std::function<bool()>& request,
+                                        Clock::duration bound) {
     const auto asked = Clock::now();
     EXPECT_EQ(close(request, bound), 0) << "not ended with status 0 within the bound";
     std::printf("closed after %.0f ms\n",

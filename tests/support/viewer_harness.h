@@ -232,14 +232,16 @@ extern const double kEnd;
 void expectRingAround(const Image& image, double radiusX, double radiusY, const char* what);
 
 // A viewer started and settled: its window shown white, the process idle, its frames watched.
-class ViewerTest : public ::testing::Test {
-protected:
-    ViewerTest() = default;
+// A run of the viewer, started and settled: its window shown white, the process idle, its
+// frames watched. start() reports what fails as fatal failures of the running test.
+class ViewerSession {
+public:
+    ViewerSession() = default;
     // The viewer run through a wrapper, with waits bounded by patience (see Viewer).
-    ViewerTest(const std::vector<std::string>& wrapper, Clock::duration patience)
+    ViewerSession(const std::vector<std::string>& wrapper, Clock::duration patience)
         : viewer(true, {}, wrapper, patience) {}
 
-    void SetUp() override;
+    void start();
 
     // Presses keys and waits for one frame each; the picture after the last.
     Image press(const std::string& names, int frames = 1);
@@ -266,6 +268,13 @@ protected:
     Viewer viewer;
     std::unique_ptr<FrameWatch> watch;
     Image shown;  // the window before any key
+};
+
+// A test with one viewer session, started before its body.
+class ViewerTest : public ::testing::Test, protected ViewerSession {
+protected:
+    using ViewerSession::ViewerSession;
+    void SetUp() override { start(); }
 };
 
 // A viewer under a window manager, which must be the one named and must have framed the window.
