@@ -39,8 +39,9 @@ void drawFrames(benchmark::State& state, Prepare prepare, Draw draw) {
 }
 
 void drawImmediate(benchmark::State& state) {
-    drawFrames(
-        state, [](const dvSurf&) {}, [](const dvSurface& surface) { surface.draw(); });
+    const auto prepare = [](const dvSurf&) {};
+    const auto draw = [](const dvSurface& surface) { surface.draw(); };
+    drawFrames(state, prepare, draw);
 }
 
 // GL 1.1 client arrays: the positions as they are and one colour per vertex.

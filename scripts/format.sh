@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Holds the C++ sources that git tracks (*.cpp, *.h, *.cpp.in) to .clang-format, with Debian's
-# clang-format 14. --check, the default, prints each file that differs and exits 1 if any does;
-# --apply formats them in place.
+# Holds the C++ sources that git tracks (*.cpp, *.h, *.cpp.in) to .clang-format, with the
+# clang-format of Debian 12 (14) or Debian 13 (19), which lay this tree out alike. --check, the
+# default, prints each file that differs and exits 1 if any does; --apply formats them in place.
+# With another version it says in one line that the check is skipped, and why, and exits 0.
 # Usage: scripts/format.sh [--check|--apply]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,11 +20,14 @@ command -v git >/dev/null || fail "no git here; the sources to check are the one
 git rev-parse --is-inside-work-tree >/dev/null 2>&1 ||
   fail "$PWD is not a git checkout; the sources to check are the ones git tracks"
 
-# Each version of clang-format lays some code out differently; the style is 14's.
-tool=$(command -v clang-format-14 || command -v clang-format) ||
+# Each version of clang-format lays some code out differently; these two agree on this tree.
+tool=$(command -v clang-format-14 || command -v clang-format-19 || command -v clang-format) ||
   fail "no clang-format here; install the Debian package clang-format"
 version=$("$tool" --version)
-[[ $version =~ version\ 14\. ]] || fail "the style is clang-format 14's, and $tool is: $version"
+if ! [[ $version =~ version\ (14|19)\. ]]; then
+  echo "format: skipped: the style is checked with clang-format 14 or 19, and $tool is: $version"
+  exit 0
+fi
 
 sources=()
 while IFS= read -r -d '' file; do

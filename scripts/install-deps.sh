@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing need, only those that are missing.
-# Usage: scripts/install-deps.sh [build|test]   (build: the viewer alone; test: everything)
+# Usage: scripts/install-deps.sh [build|test|debian-root]
+#   build: the viewer alone; test: everything; debian-root: what scripts/test-in-debian.sh needs
 # Without apt-get, or as a user other than root without sudo, it names the missing packages in
 # one line and exits with status 1.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ libx11-dev libgl-dev libglu1-mesa-dev libegl-dev
-          libglx-mesa0 libgl1-mesa-dri xvfb xdotool imagemagick)
+if [ "${1:-test}" = debian-root ]; then
+  packages=(debootstrap tar)
+else
+  packages=(cmake ninja-build g++ libx11-dev libgl-dev libglu1-mesa-dev libegl-dev
+              libglx-mesa0 libgl1-mesa-dri xvfb xdotool imagemagick)
+fi
 if [ "${1:-test}" = test ]; then
   packages+=(libgtest-dev libgmock-dev googletest libbenchmark-dev x11-apps libxdamage-dev
              openbox wmctrl weston xwayland g++-mingw-w64-x86-64 wine64 wine valgrind dpkg-dev file
-             clang libclang-rt-14-dev  # the fuzz target; clang only recommends libFuzzer's runtime
+             clang libclang-rt-dev  # the fuzz target; clang only recommends libFuzzer's runtime
              clang-format)  # the format check
 fi
 

@@ -3,7 +3,7 @@
 # did: CASE is clean, misindented, untracked, apply, no-git, not-a-checkout or other-version. The
 # tree holds a file in the house style and, where the case has it, the same file with one line
 # indented wrongly; it is a git checkout where the case has git. In other-version the only
-# clang-format on the PATH is a stand-in that says it is version 19.
+# clang-format on the PATH is a stand-in that says it is version 16 and would format nothing.
 # Usage: format_test.sh CASE
 set -euo pipefail
 
@@ -72,7 +72,7 @@ if [ ${#tools[@]} -gt 0 ]; then
     ln -s "$(command -v "$tool")" "$dir/bin/$tool"
   done
   if [ "$case" = other-version ]; then
-    printf '#!%s\necho "Debian clang-format version 19.1.7"\n' "$(command -v bash)" \
+    printf '#!%s\necho "Debian clang-format version 16.0.6"\n' "$(command -v bash)" \
       >"$dir/bin/clang-format"
     chmod +x "$dir/bin/clang-format"
   fi
@@ -131,8 +131,15 @@ case $case in
     refused "is not a git checkout"
     ;;
   other-version)
+    # A version the style is not kept for skips the check in one line; it never fails it.
+    cp "$dir/bad.cpp" "$tree/src/bad.cpp"
+    git -C "$tree" add src/bad.cpp
     run
-    refused "the style is clang-format 14's, and .* is: Debian clang-format version 19"
+    [ "$status" -eq 0 ] || fail "exited with $status, not 0"
+    [ "$(wc -l <"$dir/out")" -eq 1 ] || fail "printed other than one line"
+    grep -qx 'format: skipped: the style is checked with clang-format 14 or 19, and .* is: Debian clang-format version 16.0.6' \
+      "$dir/out" || fail "did not say that it skipped the check, and why"
+    [ ! -s "$dir/err" ] || fail "wrote on stderr"
     ;;
   *)
     echo "format_test.sh: no case $case" >&2
