@@ -4,7 +4,7 @@
 # Extra arguments go to the benchmark, e.g. --benchmark_filter=extract.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh test
+scripts/install-deps.sh bench
 
 cmake --preset bench >/dev/null
 cmake --build --preset bench

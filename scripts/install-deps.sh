@@ -1,23 +1,37 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing need, only those that are missing.
-# Usage: scripts/install-deps.sh [build|test|debian-root]
-#   build: the viewer alone; test: everything; debian-root: what scripts/test-in-debian.sh needs
+# Usage: scripts/install-deps.sh [SET]    SET is one of:
+#   build: the viewer, and the virtual display that scripts/run.sh shows it on without one
+#   bench, fuzz, idle-cpu: what scripts/bench.sh, scripts/fuzz.sh or scripts/idle-cpu.sh needs
+#   test (the default): everything scripts/test.sh needs
+#   debian-root: what scripts/test-in-debian.sh needs
 # Without apt-get, or as a user other than root without sudo, it names the missing packages in
 # one line and exits with status 1.
 set -euo pipefail
 
-if [ "${1:-test}" = debian-root ]; then
-  packages=(debootstrap tar)
-else
-  packages=(cmake ninja-build g++ libx11-dev libgl-dev libglu1-mesa-dev libegl-dev
-              libglx-mesa0 libgl1-mesa-dri xvfb xdotool imagemagick)
-fi
-if [ "${1:-test}" = test ]; then
-  packages+=(libgtest-dev libgmock-dev googletest libbenchmark-dev x11-apps libxdamage-dev
-             openbox wmctrl weston xwayland g++-mingw-w64-x86-64 wine64 wine valgrind dpkg-dev file
-             clang libclang-rt-dev  # the fuzz target; clang only recommends libFuzzer's runtime
-             clang-format)  # the format check
-fi
+# Every build: the compiler, CMake and the viewer's libraries.
+base=(cmake ninja-build g++ libx11-dev libgl-dev libglu1-mesa-dev libegl-dev libglx-mesa0
+      libgl1-mesa-dri)
+# What configuring the native build with its tests finds: GoogleTest, Google Benchmark, DAMAGE.
+native=(libgtest-dev libgmock-dev googletest libbenchmark-dev libxdamage-dev)
+display=(xvfb xdotool)
+fuzz=(clang libclang-rt-dev)  # the fuzz target; clang only recommends libFuzzer's runtime
+case ${1:-test} in
+  build) packages=("${base[@]}" "${display[@]}" imagemagick) ;;  # run.sh's screenshot
+  bench) packages=("${base[@]}" "${native[@]}") ;;
+  fuzz) packages=("${base[@]}" "${fuzz[@]}") ;;
+  idle-cpu) packages=("${base[@]}" "${native[@]}" "${display[@]}" procps) ;;
+  test)
+    packages=("${base[@]}" "${native[@]}" "${display[@]}" "${fuzz[@]}" procps x11-apps openbox
+              wmctrl weston xwayland g++-mingw-w64-x86-64 wine64 wine valgrind dpkg-dev file
+              clang-format)  # the format check
+    ;;
+  debian-root) packages=(debootstrap tar) ;;
+  *)
+    echo "usage: scripts/install-deps.sh [build|bench|fuzz|idle-cpu|test|debian-root]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Runs scripts/install-deps.sh in one of its situations and checks what it did: CASE is root,
-# sudo, no-apt-get, no-sudo, nothing-missing or build. The script sees a PATH of stand-ins only:
+# sudo, no-apt-get, no-sudo, nothing-missing, unknown-set, or one of the sets build, bench, fuzz
+# and idle-cpu, each asked for without apt-get, so that the script names the packages of the
+# set in its one line. The script sees a PATH of stand-ins only:
 # dpkg-query (every package missing, or none), id (root or not), and, where the case has them,
 # apt-get, which logs its arguments and DEBIAN_FRONTEND, and sudo, which logs and then resets
 # the environment as the real one does.
@@ -37,19 +39,28 @@ if [ "$case" = nothing-missing ]; then
 else
   stand_in dpkg-query "exit 1"
 fi
+# The sets other than test, and what each must name and must not (the last: a package of the
+# test set that the set's script does not need).
+declare -A needs=([build]="xvfb xdotool imagemagick" [bench]="libgtest-dev libbenchmark-dev"
+                  [fuzz]="clang libclang-rt-dev" [idle-cpu]="libgtest-dev xvfb xdotool procps")
+declare -A spares=([build]="libgtest-dev clang wine" [bench]="xvfb g++-mingw-w64-x86-64 wine weston"
+                   [fuzz]="libgtest-dev xvfb wine" [idle-cpu]="clang weston wine")
+is_set=
+[ -z "${needs[$case]:-}" ] || is_set=1
 if [ "$case" = root ] || [ "$case" = no-apt-get ] || [ "$case" = nothing-missing ] ||
-   [ "$case" = build ]; then
+   [ "$case" = unknown-set ] || [ -n "$is_set" ]; then
   stand_in id 'echo 0'
 else
   stand_in id 'echo 1000'
 fi
-[ "$case" = no-apt-get ] || [ "$case" = build ] ||
+[ "$case" = no-apt-get ] || [ -n "$is_set" ] ||
   stand_in apt-get "echo \"apt-get DEBIAN_FRONTEND=\${DEBIAN_FRONTEND:-} \$*\" >>'$log'"
 [ "$case" != sudo ] ||
   stand_in sudo "echo \"sudo \$*\" >>'$log'; exec env -i PATH=\"\$PATH\" \"\$@\""
 
 mode=test
-[ "$case" != build ] || mode=build
+[ -z "$is_set" ] || mode=$case
+[ "$case" != unknown-set ] || mode=tests
 status=0
 env -i PATH="$bin" "$(command -v bash)" "$script" "$mode" >"$dir/out" 2>"$dir/err" || status=$?
 calls=$(cat "$log")
@@ -90,9 +101,19 @@ case $case in
   no-sudo)
     by_hand "not root, and no sudo"
     ;;
-  build)
+  build | bench | fuzz | idle-cpu)
     by_hand "no apt-get"
-    ! grep -q 'wine' <<<"$errors" || fail "named the test packages for a build"
+    for p in ${needs[$case]}; do
+      grep -qw -- "$p" <<<"$errors" || fail "did not name $p, which the set needs"
+    done
+    for p in ${spares[$case]}; do
+      ! grep -qw -- "$p" <<<"$errors" || fail "named $p, which the set does not need"
+    done
+    ;;
+  unknown-set)
+    [ "$status" -eq 2 ] || fail "exited with $status, not 2"
+    grep -qx 'usage: scripts/install-deps.sh \[build|.*\]' <<<"$errors" || fail "no usage line"
+    [ -z "$calls" ] || fail "called apt-get or sudo"
     ;;
   nothing-missing)
     [ "$status" -eq 0 ] || fail "exited with $status"
