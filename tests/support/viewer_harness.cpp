@@ -48,10 +48,10 @@ void DesktopTest::SetUp() {
 }
 
 void DesktopTest::expectFirstPicture(const Image& picture) {
-    ASSERT_EQ(picture.width, kClientWidth);
-    ASSERT_EQ(picture.height, kClientHeight);
-    expectRingAround(picture, expectedRadius(kEnd, kClientHeight),
-                     expectedRadius(kEnd, kClientHeight), "first picture");
+    ASSERT_EQ(picture.width, clientWidth());
+    ASSERT_EQ(picture.height, clientHeight());
+    expectRingAround(picture, expectedRadius(kEnd, clientHeight()),
+                     expectedRadius(kEnd, clientHeight()), "first picture");
 }
 
 int ViewerSession::close(Clock::duration bound) {

@@ -40,7 +40,42 @@ void endWineSession() {
 #endif
 }
 
+struct Size {
+    int width = 0;
+    int height = 0;
+};
+
+// The Windows build's client area for an 800 x 600 window, as its metrics program prints it.
+Size clientSize() {
+#ifdef ISOVIEW_WINE_METRICS_COMMAND
+    static const Size size = [] {
+        int status = 0;
+        std::istringstream words(x11::run(ISOVIEW_WINE_METRICS_COMMAND " 2>/dev/null", status));
+        Size s;
+        if (status != 0 || !(words >> s.width >> s.height)) return Size{};
+        return s;
+    }();
+    return size;
+#else
+    return {800, 600};
+#endif
+}
+
 }  // namespace
+
+int clientWidth() { return clientSize().width; }
+int clientHeight() { return clientSize().height; }
+
+bool outsideResizesReachTheViewer() {
+    if (!underWine()) return true;
+    static const bool reach = [] {
+        int status = 0;
+        const std::string version = x11::run("wine --version 2>/dev/null", status);
+        int major = 0;
+        return status == 0 && std::sscanf(version.c_str(), "wine-%d", &major) == 1 && major < 10;
+    }();
+    return reach;
+}
 
 std::string slurp(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
