@@ -4,6 +4,7 @@
 #include "platform/platform.h"
 
 #include "platform/glx_choice.h"
+#include "platform/keysym.h"
 
 #include <GL/glx.h>
 #include <X11/XKBlib.h>
@@ -11,7 +12,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
-#include <X11/keysym.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -68,8 +68,6 @@ using Record = platform::Window;
 constexpr std::uint32_t sysKeyDown = 260;    // WM_SYSKEYDOWN: F10, Alt and keys pressed with Alt
 constexpr std::uintptr_t sizeRestored = 0;   // SIZE_RESTORED
 constexpr std::uintptr_t sizeMinimized = 1;  // SIZE_MINIMIZED
-constexpr std::uint32_t vkMenu = 0x12;
-constexpr std::uint32_t vkF10 = 0x79;
 
 // The one pixel format of a window: the GLX config chosen when it was created.
 constexpr int pixelFormatIndex = 1;
@@ -229,55 +227,6 @@ unsigned long pixelOf(const Visual* visual, std::uint32_t rgb) {
            channel(visual->blue_mask, rgb & 0xFFu);
 }
 
-// Every key as the virtual-key code Windows gives it. A key Windows has no code for arrives as
-// 0xFF, the code Windows' keyboard layouts give such keys (a letter of another script, a vendor
-// key): no handler turns anything for it, yet it is a key press like any other.
-std::uint32_t virtualKey(KeySym keysym) {
-    constexpr std::uint32_t noVirtualKey = 0xFF;
-    const auto from = [keysym](KeySym first, std::uint32_t code) {
-        return static_cast<std::uint32_t>(code + (keysym - first));
-    };
-    if (keysym >= XK_a && keysym <= XK_z) return from(XK_a, 'A');
-    if (keysym >= XK_A && keysym <= XK_Z) return from(XK_A, 'A');
-    if (keysym >= XK_0 && keysym <= XK_9) return from(XK_0, '0');
-    if (keysym >= XK_KP_0 && keysym <= XK_KP_9) return from(XK_KP_0, 0x60);  // VK_NUMPAD0...
-    if (keysym >= XK_F1 && keysym <= XK_F24) return from(XK_F1, 0x70);       // VK_F1...
-    // clang-format off
-    static const std::pair<KeySym, std::uint32_t> table[] = {
-        {XK_BackSpace, 0x08},    {XK_Tab, 0x09},          {XK_Clear, 0x0C},
-        {XK_Return, 0x0D},       {XK_Shift_L, 0x10},      {XK_Shift_R, 0x10},
-        {XK_Control_L, 0x11},    {XK_Control_R, 0x11},    {XK_Alt_L, vkMenu},
-        {XK_Alt_R, vkMenu},      {XK_Pause, 0x13},        {XK_Caps_Lock, 0x14},
-        {XK_Escape, 0x1B},       {XK_space, platform::key::space},
-        {XK_Prior, 0x21},        {XK_Next, 0x22},         {XK_End, platform::key::end},
-        {XK_Home, platform::key::home},                   {XK_Left, platform::key::left},
-        {XK_Up, platform::key::up},                       {XK_Right, platform::key::right},
-        {XK_Down, platform::key::down},                   {XK_Print, 0x2C},
-        {XK_Insert, 0x2D},       {XK_Delete, 0x2E},       {XK_Super_L, 0x5B},  // VK_LWIN
-        {XK_Super_R, 0x5C},      {XK_Menu, 0x5D},         // VK_RWIN, VK_APPS
-        {XK_Num_Lock, 0x90},     {XK_Scroll_Lock, 0x91},
-        {XK_semicolon, 0xBA},    {XK_equal, 0xBB},        {XK_comma, 0xBC},
-        {XK_minus, 0xBD},        {XK_period, 0xBE},       {XK_slash, 0xBF},
-        {XK_grave, 0xC0},        {XK_bracketleft, 0xDB},  {XK_backslash, 0xDC},
-        {XK_bracketright, 0xDD}, {XK_apostrophe, 0xDE},
-        // The keypad with NumLock off: its keys move, as the main block's do.
-        {XK_KP_Home, platform::key::home},                {XK_KP_End, platform::key::end},
-        {XK_KP_Left, platform::key::left},                {XK_KP_Up, platform::key::up},
-        {XK_KP_Right, platform::key::right},              {XK_KP_Down, platform::key::down},
-        {XK_KP_Prior, 0x21},     {XK_KP_Next, 0x22},      {XK_KP_Insert, 0x2D},
-        {XK_KP_Delete, 0x2E},    {XK_KP_Begin, 0x0C},     // VK_CLEAR
-        // Its keys whatever NumLock is, and with NumLock on beside the digits.
-        {XK_KP_Enter, 0x0D},     {XK_KP_Multiply, 0x6A},  {XK_KP_Add, 0x6B},
-        {XK_KP_Separator, 0x6C}, {XK_KP_Subtract, 0x6D},  {XK_KP_Decimal, 0x6E},
-        {XK_KP_Divide, 0x6F},
-    };
-    // clang-format on
-    for (const auto& [sym, code] : table) {
-        if (sym == keysym) return code;
-    }
-    return noVirtualKey;
-}
-
 // The keysym that names a pressed key as Windows names it: the key's first keysym, so that
 // Shift or another layout group does not rename it; but a keypad key's keysym follows NumLock
 // and Shift through the key's levels, as its virtual-key code does on Windows.
@@ -341,8 +290,10 @@ bool translate(XEvent& event, platform::Message& out) {
     if (window == nullptr) return false;
     switch (event.type) {
     case KeyPress: {
-        const std::uint32_t code = virtualKey(keysymOf(event.xkey));
-        const bool system = (event.xkey.state & Mod1Mask) != 0 || code == vkMenu || code == vkF10;
+        const std::uint32_t code =
+            platform::virtualKey(static_cast<std::uint32_t>(keysymOf(event.xkey)));
+        const bool system = (event.xkey.state & Mod1Mask) != 0 || code == platform::vk::menu ||
+                            code == platform::vk::f10;
         out = {window, system ? sysKeyDown : platform::message::keyDown, code,
                1};  // repeat count 1
         return true;
