@@ -3,7 +3,7 @@
 // relies on, destroying a window that is asked to close, is done here.
 #include "platform/platform.h"
 
-#include "platform/glx_choice.h"
+#include "platform/config_choice.h"
 #include "platform/keysym.h"
 
 #include <GL/glx.h>
@@ -41,8 +41,8 @@ struct Window {
     ::Window xid = 0;  // 0 once the window is destroyed
     const WindowClass* windowClass = nullptr;
     DeviceContext dc{this};
-    GLXFBConfig config = nullptr;     // null when the display offers no GL config for a window
-    platform::glx::Config described;  // what GLX reports of config
+    GLXFBConfig config = nullptr;         // null when the display offers no GL config for a window
+    platform::configs::Config described;  // what GLX reports of config
     int width = 0;
     int height = 0;
     bool shown = false;
@@ -163,8 +163,9 @@ int configAttribute(Display* display, GLXFBConfig config, int attribute) {
     return value;
 }
 
-platform::glx::Config describe(Display* display, GLXFBConfig config, const XVisualInfo* visual) {
-    platform::glx::Config c;
+platform::configs::Config describe(Display* display, GLXFBConfig config,
+                                   const XVisualInfo* visual) {
+    platform::configs::Config c;
     c.window = visual != nullptr &&
                (configAttribute(display, config, GLX_DRAWABLE_TYPE) & GLX_WINDOW_BIT) != 0;
     c.rgba = (configAttribute(display, config, GLX_RENDER_TYPE) & GLX_RGBA_BIT) != 0;
@@ -183,7 +184,7 @@ platform::glx::Config describe(Display* display, GLXFBConfig config, const XVisu
 // The config a window is made with, of all the display offers, and its visual; null without
 // GLX 1.3 or without any double-buffered RGBA window config.
 GLXFBConfig chooseConfig(Display* display, int screen, XVisualInfo& visual,
-                         platform::glx::Config& described) {
+                         platform::configs::Config& described) {
     int errorBase = 0;
     int eventBase = 0;
     int major = 0;
@@ -193,7 +194,7 @@ GLXFBConfig chooseConfig(Display* display, int screen, XVisualInfo& visual,
     int count = 0;
     GLXFBConfig* configs = glXGetFBConfigs(display, screen, &count);
     if (configs == nullptr) return nullptr;
-    std::vector<platform::glx::Config> list;
+    std::vector<platform::configs::Config> list;
     std::vector<XVisualInfo> visuals;
     for (int i = 0; i < count; ++i) {
         XVisualInfo* info = glXGetVisualFromFBConfig(display, configs[i]);
@@ -201,7 +202,8 @@ GLXFBConfig chooseConfig(Display* display, int screen, XVisualInfo& visual,
         visuals.push_back(info != nullptr ? *info : XVisualInfo{});
         if (info != nullptr) XFree(info);
     }
-    const int chosen = platform::glx::choose(list, windowRequest, DefaultDepth(display, screen));
+    const int chosen =
+        platform::configs::choose(list, windowRequest, DefaultDepth(display, screen));
     // The configs themselves stay the display's; only the list is the caller's to free.
     const GLXFBConfig config = chosen >= 0 ? configs[chosen] : nullptr;
     if (chosen >= 0) {
@@ -539,7 +541,7 @@ int choosePixelFormat(DeviceContextHandle dc, const PixelFormat& format) {
     const DeviceContext* context = liveDeviceContext(dc);
     if (context == nullptr || context->window->config == nullptr) return 0;
     const Window& window = *context->window;
-    return glx::choose({window.described}, format, window.described.visualDepth) == 0
+    return configs::choose({window.described}, format, window.described.visualDepth) == 0
                ? pixelFormatIndex
                : 0;
 }
