@@ -1,6 +1,7 @@
 // The window-system, pixel-format and GL-context services the window shell needs, and nothing
-// more. One backend implements them: win32.cpp with the real Win32/GDI/WGL calls, x11.cpp with
-// Xlib and GLX. Backends only translate; every rule about handlers and the loop lives above them.
+// more. One backend implements them: win32.cpp with the real Win32/GDI/WGL calls, the x11_*.cpp
+// files with Xlib and GLX. Backends only translate; every rule about handlers and the loop lives
+// above them.
 #pragma once
 
 #include <cstdint>

@@ -1,95 +1,25 @@
-// X11 + GLX backend of platform/platform.h. Native events become the Win32 message numbers and
-// virtual-key codes the window code expects; the one duty of DefWindowProc that the window code
-// relies on, destroying a window that is asked to close, is done here.
-#include "platform/platform.h"
-
-#include "platform/config_choice.h"
+// X11 windows and events for platform/platform.h. Native events become the Win32 message numbers
+// and virtual-key codes the window code expects; the one duty of DefWindowProc that the window
+// code relies on, destroying a window that is asked to close, is done here.
 #include "platform/keysym.h"
+#include "platform/x11_internal.h"
 
-#include <GL/glx.h>
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <X11/cursorfont.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <map>
-#include <memory>
-#include <string>
 #include <utility>
-#include <vector>
 
-namespace platform {
-
-struct Module {};
-struct Icon {};
-struct Cursor {
-    unsigned int shape;  // a cursor-font glyph
-};
-struct Brush {
-    std::uint32_t rgb;
-};
-
-struct DeviceContext {
-    Window* window;
-    int pixelFormat = 0;  // 0 until setPixelFormat succeeds
-};
-
-struct Window {
-    ::Window xid = 0;  // 0 once the window is destroyed
-    const WindowClass* windowClass = nullptr;
-    DeviceContext dc{this};
-    GLXFBConfig config = nullptr;         // null when the display offers no GL config for a window
-    platform::configs::Config described;  // what GLX reports of config
-    int width = 0;
-    int height = 0;
-    bool shown = false;
-    bool painted = false;
-    bool minimised = false;  // unmapped by someone else, as a window manager iconifies
-    bool destroying = false;
-};
-
-struct RenderContext {
-    GLXContext glx;
-    GLXFBConfig config;
-};
-
-}  // namespace platform
+namespace platform::x11 {
 
 namespace {
-
-using platform::DeviceContext;
-using platform::RenderContext;
-using Record = platform::Window;
 
 // Win32 numbers that only this backend produces; the window code never handles them.
 constexpr std::uint32_t sysKeyDown = 260;    // WM_SYSKEYDOWN: F10, Alt and keys pressed with Alt
 constexpr std::uintptr_t sizeRestored = 0;   // SIZE_RESTORED
 constexpr std::uintptr_t sizeMinimized = 1;  // SIZE_MINIMIZED
-
-// The one pixel format of a window: the GLX config chosen when it was created.
-constexpr int pixelFormatIndex = 1;
-
-struct State {
-    Display* display = nullptr;
-    Atom wmProtocols = 0;
-    Atom wmDeleteWindow = 0;
-    Atom netWmPid = 0;
-    std::map<std::string, platform::WindowClass> classes;  // the key owns the name
-    std::vector<std::unique_ptr<Record>> windows;          // records outlive their windows
-    std::vector<std::unique_ptr<RenderContext>> contexts;
-    bool quitPosted = false;  // as on Windows, one quit message at most is pending
-    int quitCode = 0;
-    int lastError = 0;
-};
-
-// Never destroyed: mainContext deletes its GL context after every other static object is gone.
-State& state() {
-    static State* const instance = new State;
-    return *instance;
-}
 
 // X errors are results to check, not reasons to end the process.
 int recordError(Display*, XErrorEvent* error) {
@@ -109,34 +39,12 @@ Display* connection() {
     return s.display;
 }
 
-// Handles are checked as Win32 checks them: an unknown or destroyed window is no window.
-Record* liveWindow(platform::WindowHandle handle) {
-    for (const auto& window : state().windows) {
-        if (window.get() == handle) return window->xid != 0 ? window.get() : nullptr;
-    }
-    return nullptr;
-}
-
 Record* windowOf(::Window xid) {
     if (xid == 0) return nullptr;  // destroyed records hold 0
     for (const auto& window : state().windows) {
         if (window->xid == xid) return window.get();
     }
     return nullptr;
-}
-
-DeviceContext* liveDeviceContext(platform::DeviceContextHandle handle) {
-    for (const auto& window : state().windows) {
-        if (&window->dc == handle) return window->xid != 0 ? &window->dc : nullptr;
-    }
-    return nullptr;
-}
-
-std::vector<std::unique_ptr<RenderContext>>::iterator knownContext(
-    platform::RenderContextHandle handle) {
-    std::vector<std::unique_ptr<RenderContext>>& contexts = state().contexts;
-    return std::find_if(contexts.begin(), contexts.end(),
-                        [handle](const auto& context) { return context.get() == handle; });
 }
 
 // Two 16-bit values packed as MAKELPARAM packs them.
@@ -146,73 +54,6 @@ std::intptr_t packed(int low, int high) {
 }
 
 std::intptr_t clientSize(const Record& window) { return packed(window.width, window.height); }
-
-// X fixes a window's visual when it makes the window, before the window code asks for a pixel
-// format: each window is made for the request that code makes, and keeps the config it gets.
-constexpr platform::PixelFormat windowRequest{
-    platform::pixel::supportOpenGL | platform::pixel::doubleBuffer,
-    platform::pixel::typeRGBA,
-    32,
-    0,
-    32,
-    0};
-
-int configAttribute(Display* display, GLXFBConfig config, int attribute) {
-    int value = 0;
-    if (glXGetFBConfigAttrib(display, config, attribute, &value) != Success) return 0;
-    return value;
-}
-
-platform::configs::Config describe(Display* display, GLXFBConfig config,
-                                   const XVisualInfo* visual) {
-    platform::configs::Config c;
-    c.window = visual != nullptr &&
-               (configAttribute(display, config, GLX_DRAWABLE_TYPE) & GLX_WINDOW_BIT) != 0;
-    c.rgba = (configAttribute(display, config, GLX_RENDER_TYPE) & GLX_RGBA_BIT) != 0;
-    c.doubleBuffer = configAttribute(display, config, GLX_DOUBLEBUFFER) != 0;
-    c.visualDepth = visual != nullptr ? visual->depth : 0;
-    c.trueColor = visual != nullptr && visual->c_class == TrueColor;
-    c.colorBits = configAttribute(display, config, GLX_BUFFER_SIZE);
-    c.depthBits = configAttribute(display, config, GLX_DEPTH_SIZE);
-    c.stencilBits = configAttribute(display, config, GLX_STENCIL_SIZE);
-    c.samples = configAttribute(display, config, GLX_SAMPLES);
-    const int caveat = configAttribute(display, config, GLX_CONFIG_CAVEAT);
-    c.caveat = caveat != 0 && caveat != GLX_NONE;
-    return c;
-}
-
-// The config a window is made with, of all the display offers, and its visual; null without
-// GLX 1.3 or without any double-buffered RGBA window config.
-GLXFBConfig chooseConfig(Display* display, int screen, XVisualInfo& visual,
-                         platform::configs::Config& described) {
-    int errorBase = 0;
-    int eventBase = 0;
-    int major = 0;
-    int minor = 0;
-    if (!glXQueryExtension(display, &errorBase, &eventBase)) return nullptr;
-    if (!glXQueryVersion(display, &major, &minor) || (major == 1 && minor < 3)) return nullptr;
-    int count = 0;
-    GLXFBConfig* configs = glXGetFBConfigs(display, screen, &count);
-    if (configs == nullptr) return nullptr;
-    std::vector<platform::configs::Config> list;
-    std::vector<XVisualInfo> visuals;
-    for (int i = 0; i < count; ++i) {
-        XVisualInfo* info = glXGetVisualFromFBConfig(display, configs[i]);
-        list.push_back(describe(display, configs[i], info));
-        visuals.push_back(info != nullptr ? *info : XVisualInfo{});
-        if (info != nullptr) XFree(info);
-    }
-    const int chosen =
-        platform::configs::choose(list, windowRequest, DefaultDepth(display, screen));
-    // The configs themselves stay the display's; only the list is the caller's to free.
-    const GLXFBConfig config = chosen >= 0 ? configs[chosen] : nullptr;
-    if (chosen >= 0) {
-        visual = visuals[static_cast<std::size_t>(chosen)];
-        described = list[static_cast<std::size_t>(chosen)];
-    }
-    XFree(configs);
-    return config;
-}
 
 // An 8-bit channel value scaled into the bits of a true-colour visual's mask.
 unsigned long channel(unsigned long mask, std::uint32_t value) {
@@ -265,25 +106,6 @@ void destroyWindow(Record& window, bool alreadyGone) {
         XSync(state().display, False);  // gone for every other client once this returns
     }
     window.xid = 0;
-}
-
-// Mesa's software rasterizer reads a drawable's size after a swap or when a context is bound to
-// another drawable, not on a rebind to the same one: a detour through a second GLX drawable of the
-// same window makes the next frame fill the new size. The context's state goes with it unchanged.
-void followSize(const Record& window) {
-    Display* display = state().display;
-    const GLXContext context = glXGetCurrentContext();
-    if (context == nullptr || glXGetCurrentDrawable() != window.xid) return;
-    state().lastError = 0;
-    const GLXWindow detour = glXCreateWindow(display, window.config, window.xid, nullptr);
-    XSync(display, False);
-    if (detour == 0 || state().lastError != 0) return;
-    // A failed bind leaves the previous one current; nothing may stay bound to the detour.
-    if (glXMakeContextCurrent(display, detour, detour, context) &&
-        !glXMakeCurrent(display, window.xid, context)) {
-        glXMakeCurrent(display, None, nullptr);
-    }
-    glXDestroyWindow(display, detour);
 }
 
 // One X event as the message Windows would queue for it; false for events it has none for.
@@ -355,7 +177,41 @@ bool translate(XEvent& event, platform::Message& out) {
 
 }  // namespace
 
+// Never destroyed: mainContext deletes its GL context after every other static object is gone.
+State& state() {
+    static State* const instance = new State;
+    return *instance;
+}
+
+Record* liveWindow(platform::WindowHandle handle) {
+    for (const auto& window : state().windows) {
+        if (window.get() == handle) return window->xid != 0 ? window.get() : nullptr;
+    }
+    return nullptr;
+}
+
+DeviceContext* liveDeviceContext(platform::DeviceContextHandle handle) {
+    for (const auto& window : state().windows) {
+        if (&window->dc == handle) return window->xid != 0 ? &window->dc : nullptr;
+    }
+    return nullptr;
+}
+
+}  // namespace platform::x11
+
 namespace platform {
+
+using x11::chooseConfig;
+using x11::clientSize;
+using x11::connection;
+using x11::destroyWindow;
+using x11::liveWindow;
+using x11::pixelOf;
+using x11::Record;
+using x11::sizeRestored;
+using x11::State;
+using x11::state;
+using x11::translate;
 
 ModuleHandle moduleHandle() {
     static Module module;
@@ -532,71 +388,6 @@ std::intptr_t defaultProcedure(WindowHandle window, std::uint32_t number, std::u
 void postQuitMessage(int exitCode) {
     state().quitPosted = true;
     state().quitCode = exitCode;
-}
-
-// A window has the one pixel format it was made with: the answer to every request that a
-// window config of its buffering can answer at all, however many bits it asks for, as
-// ChoosePixelFormat answers with the nearest format it has.
-int choosePixelFormat(DeviceContextHandle dc, const PixelFormat& format) {
-    const DeviceContext* context = liveDeviceContext(dc);
-    if (context == nullptr || context->window->config == nullptr) return 0;
-    const Window& window = *context->window;
-    return configs::choose({window.described}, format, window.described.visualDepth) == 0
-               ? pixelFormatIndex
-               : 0;
-}
-
-// As on Windows, a window's pixel format is set once, setting the same one again succeeds, and
-// the descriptor only records the request: it does not decide.
-bool setPixelFormat(DeviceContextHandle dc, int index, const PixelFormat&) {
-    DeviceContext* context = liveDeviceContext(dc);
-    if (context == nullptr || context->window->config == nullptr || index != pixelFormatIndex) {
-        return false;
-    }
-    if (context->pixelFormat != 0 && context->pixelFormat != index) return false;
-    context->pixelFormat = index;
-    return true;
-}
-
-RenderContextHandle createContext(DeviceContextHandle dc) {
-    const DeviceContext* context = liveDeviceContext(dc);
-    if (context == nullptr || context->pixelFormat == 0) return nullptr;
-    const GLXFBConfig config = context->window->config;
-    const GLXContext glx =
-        glXCreateNewContext(state().display, config, GLX_RGBA_TYPE, nullptr, True);
-    if (glx == nullptr) return nullptr;
-    state().contexts.push_back(std::make_unique<RenderContext>(RenderContext{glx, config}));
-    return state().contexts.back().get();
-}
-
-// With no context, nothing is current and the device context is not looked at.
-bool makeCurrent(DeviceContextHandle dc, RenderContextHandle context) {
-    Display* display = state().display;
-    if (context == nullptr) return display == nullptr || glXMakeCurrent(display, None, nullptr);
-    const auto render = knownContext(context);
-    const DeviceContext* device = liveDeviceContext(dc);
-    if (render == state().contexts.end() || device == nullptr || device->pixelFormat == 0 ||
-        (*render)->config != device->window->config) {
-        return false;
-    }
-    return glXMakeCurrent(display, device->window->xid, (*render)->glx) == True;
-}
-
-bool deleteContext(RenderContextHandle context) {
-    State& s = state();
-    const auto found = knownContext(context);
-    if (found == s.contexts.end()) return false;
-    if (glXGetCurrentContext() == (*found)->glx) glXMakeCurrent(s.display, None, nullptr);
-    glXDestroyContext(s.display, (*found)->glx);
-    s.contexts.erase(found);
-    return true;
-}
-
-bool swapBuffers(DeviceContextHandle dc) {
-    const DeviceContext* device = liveDeviceContext(dc);
-    if (device == nullptr || device->pixelFormat == 0) return false;
-    glXSwapBuffers(state().display, device->window->xid);
-    return true;
 }
 
 }  // namespace platform
