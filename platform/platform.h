@@ -95,6 +95,11 @@ struct PixelFormat {
     std::uint8_t stencilBits = 0;
 };
 
+// What every window asks for: double-buffered RGBA for OpenGL, 32 colour and 32 depth bits. A
+// backend that fixes a window's visual when it makes the window makes it for this request.
+constexpr PixelFormat windowPixelFormat{
+    pixel::supportOpenGL | pixel::doubleBuffer, pixel::typeRGBA, 32, 0, 32, 0};
+
 // Module, icons, cursor, brush.
 ModuleHandle moduleHandle();                                 // GetModuleHandleA(NULL)
 IconHandle loadApplicationIcon();                            // LoadIconA(NULL, IDI_APPLICATION)

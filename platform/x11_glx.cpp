@@ -11,24 +11,13 @@ namespace {
 // The one pixel format of a window: the GLX config chosen when it was created.
 constexpr int pixelFormatIndex = 1;
 
-// X fixes a window's visual when it makes the window, before the window code asks for a pixel
-// format: each window is made for the request that code makes, and keeps the config it gets.
-constexpr platform::PixelFormat windowRequest{
-    platform::pixel::supportOpenGL | platform::pixel::doubleBuffer,
-    platform::pixel::typeRGBA,
-    32,
-    0,
-    32,
-    0};
-
 int configAttribute(Display* display, GLXFBConfig config, int attribute) {
     int value = 0;
     if (glXGetFBConfigAttrib(display, config, attribute, &value) != Success) return 0;
     return value;
 }
 
-configs::Config describe(Display* display, GLXFBConfig config,
-                                   const XVisualInfo* visual) {
+configs::Config describe(Display* display, GLXFBConfig config, const XVisualInfo* visual) {
     configs::Config c;
     c.window = visual != nullptr &&
                (configAttribute(display, config, GLX_DRAWABLE_TYPE) & GLX_WINDOW_BIT) != 0;
@@ -73,8 +62,9 @@ GLXFBConfig chooseConfig(Display* display, int screen, XVisualInfo& visual,
         visuals.push_back(info != nullptr ? *info : XVisualInfo{});
         if (info != nullptr) XFree(info);
     }
-    const int chosen =
-        platform::configs::choose(list, windowRequest, DefaultDepth(display, screen));
+    // X fixes a window's visual when it makes the window, before the window code asks for a
+    // pixel format: each window is made for the one request and keeps the config it gets.
+    const int chosen = configs::choose(list, windowPixelFormat, DefaultDepth(display, screen));
     // The configs themselves stay the display's; only the list is the caller's to free.
     const GLXFBConfig config = chosen >= 0 ? configs[chosen] : nullptr;
     if (chosen >= 0) {

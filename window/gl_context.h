@@ -17,7 +17,7 @@ public:
     // context left, if the device context takes no such pixel format or no context can be made
     // current on it.
     int create(platform::DeviceContextHandle hdc);
-    // Double-buffered RGBA with 32 colour and 32 depth bits.
+    // Sets platform::windowPixelFormat on hdc.
     int setupPixelFormat(platform::DeviceContextHandle hdc);
     // mainWindow's cursor at window depth 0 into world coordinates, y negated.
     int unprojectCursor();

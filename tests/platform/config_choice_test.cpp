@@ -114,8 +114,7 @@ constexpr std::uint32_t gl = platform::pixel::supportOpenGL;
 constexpr std::uint32_t db = platform::pixel::doubleBuffer;
 constexpr std::uint32_t toWindow = platform::pixel::drawToWindow;
 
-// What the window code asks for.
-const platform::PixelFormat windowCode = request(gl | db, 32, 32);
+const platform::PixelFormat windowCode = platform::windowPixelFormat;
 
 TEST(ConfigChoice, TheNearestConfigOfWhatTheDriverOffers) {
     struct Case {

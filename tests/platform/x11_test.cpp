@@ -113,19 +113,11 @@ Shown showWindow(const char* title, int width = 320, int height = 240) {
 
 std::intptr_t sizeParam(int width, int height) { return width | height << 16; }
 
-platform::PixelFormat windowCodeFormat() {
-    platform::PixelFormat format;
-    format.flags = platform::pixel::supportOpenGL | platform::pixel::doubleBuffer;
-    format.colorBits = 32;
-    format.depthBits = 32;
-    return format;
-}
-
 // A GL context made current on the window's device context in the window code's format; null
 // when any step failed.
 platform::RenderContextHandle currentContext(platform::DeviceContextHandle dc) {
-    const int index = platform::choosePixelFormat(dc, windowCodeFormat());
-    if (!platform::setPixelFormat(dc, index, windowCodeFormat())) return nullptr;
+    const int index = platform::choosePixelFormat(dc, platform::windowPixelFormat);
+    if (!platform::setPixelFormat(dc, index, platform::windowPixelFormat)) return nullptr;
     const platform::RenderContextHandle context = platform::createContext(dc);
     if (context != nullptr && !platform::makeCurrent(dc, context)) {
         platform::deleteContext(context);
@@ -430,14 +422,14 @@ TEST(X11PixelFormat, EveryRequestGLXCanServeGetsTheWindowsFormat) {
         EXPECT_FALSE(platform::setPixelFormat(dc, 0, format)) << c.what;
         EXPECT_FALSE(platform::setPixelFormat(dc, 2, format)) << c.what;
     }
-    EXPECT_EQ(platform::choosePixelFormat(nullptr, windowCodeFormat()), 0);
+    EXPECT_EQ(platform::choosePixelFormat(nullptr, platform::windowPixelFormat), 0);
 }
 
 TEST(X11PixelFormat, AContextRendersIntoItsWindowAndSwaps) {
     const Shown window = showWindow("rendering", 64, 48);
     ASSERT_NE(window.id, 0u);
     const platform::DeviceContextHandle dc = platform::deviceContext(window.handle);
-    const platform::PixelFormat format = windowCodeFormat();
+    const platform::PixelFormat format = platform::windowPixelFormat;
 
     EXPECT_EQ(platform::createContext(dc), nullptr);  // no pixel format yet
     EXPECT_FALSE(platform::setPixelFormat(dc, 2, format));
@@ -557,7 +549,7 @@ TEST(X11Handles, NullHandlesAreRefused) {
     EXPECT_FALSE(platform::updateWindow(nullptr));
     EXPECT_FALSE(platform::clientRect(nullptr, rect));
     EXPECT_EQ(rect.right, 3);
-    EXPECT_FALSE(platform::setPixelFormat(nullptr, 1, windowCodeFormat()));
+    EXPECT_FALSE(platform::setPixelFormat(nullptr, 1, platform::windowPixelFormat));
     EXPECT_EQ(platform::createContext(nullptr), nullptr);
     EXPECT_FALSE(platform::deleteContext(nullptr));
     EXPECT_FALSE(platform::swapBuffers(nullptr));
