@@ -32,7 +32,8 @@ struct DeviceContext {
 };
 
 struct Window {
-    ::Window xid = 0;  // 0 once the window is destroyed
+    ::Window xid = 0;       // 0 once the window is destroyed
+    Colormap colormap = 0;  // the window's own, for its visual; freed with the window
     const WindowClass* windowClass = nullptr;
     DeviceContext dc{this};
     GLXFBConfig config = nullptr;         // null when the display offers no GL config for a window

@@ -101,10 +101,9 @@ void destroyWindow(Record& window, bool alreadyGone) {
     if (window.destroying) return;
     window.destroying = true;
     window.windowClass->procedure(&window, platform::message::destroy, 0, 0);
-    if (!alreadyGone) {
-        XDestroyWindow(state().display, window.xid);
-        XSync(state().display, False);  // gone for every other client once this returns
-    }
+    if (!alreadyGone) XDestroyWindow(state().display, window.xid);
+    XFreeColormap(state().display, window.colormap);
+    XSync(state().display, False);  // gone for every other client once this returns
     window.xid = 0;
 }
 
@@ -266,7 +265,8 @@ WindowHandle createWindow(const char* className, const char* title, int width, i
     s.lastError = 0;
     XSetWindowAttributes attributes{};
     unsigned long mask = CWColormap | CWBorderPixel | CWEventMask;
-    attributes.colormap = XCreateColormap(display, root, visual, AllocNone);
+    window->colormap = XCreateColormap(display, root, visual, AllocNone);
+    attributes.colormap = window->colormap;
     attributes.event_mask = KeyPressMask | PointerMotionMask | ExposureMask | StructureNotifyMask;
     if (found->second.background != nullptr) {
         attributes.background_pixel = pixelOf(visual, found->second.background->rgb);
@@ -290,12 +290,16 @@ WindowHandle createWindow(const char* className, const char* title, int width, i
     ok = XSetWMProtocols(display, window->xid, &s.wmDeleteWindow, 1) != 0 && ok;
     if (found->second.cursor != nullptr) {
         const ::Cursor cursor = XCreateFontCursor(display, found->second.cursor->shape);
-        if (cursor != 0) XDefineCursor(display, window->xid, cursor);
+        // The window keeps the cursor it shows until it goes; the name is not needed after.
+        if (cursor != 0) {
+            XDefineCursor(display, window->xid, cursor);
+            XFreeCursor(display, cursor);
+        }
     }
     XSync(display, False);
     if (!ok || s.lastError != 0) {
         XDestroyWindow(display, window->xid);
-        XFreeColormap(display, attributes.colormap);
+        XFreeColormap(display, window->colormap);
         XSync(display, False);
         return nullptr;
     }

@@ -8,6 +8,7 @@
 // After GoogleTest: Xlib defines macros such as None and Bool.
 #include <GL/glx.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XRes.h>
 
 #include <algorithm>
 #include <iterator>
@@ -362,6 +363,70 @@ TEST(X11Windows, DestroyedByAnotherClientTheProcedureHearsOfIt) {
     // Unmapped and destroyed at once: no minimise before the destroy message.
     EXPECT_EQ(sentTo(window.handle), (std::vector<Sent>{{window.handle, msg::destroy, 0, 0}}));
     EXPECT_EQ(platform::deviceContext(window.handle), nullptr);
+}
+
+// The colormaps and cursors that the server holds for the X client that made `window`, counted
+// by the server itself (X-Resource) on a connection of the caller's own; -1 when it cannot say.
+struct Held {
+    int colormaps = -1;
+    int cursors = -1;
+};
+
+Held heldBy(unsigned long window) {
+    Held held;
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return held;
+    int eventBase = 0;
+    int errorBase = 0;
+    int count = 0;
+    XResType* types = nullptr;
+    if (XResQueryExtension(display, &eventBase, &errorBase) &&
+        XResQueryClientResources(display, window, &count, &types) != 0) {
+        const Atom colormap = XInternAtom(display, "COLORMAP", False);
+        const Atom cursor = XInternAtom(display, "CURSOR", False);
+        held = {0, 0};
+        for (int i = 0; i < count; ++i) {
+            if (types[i].resource_type == colormap) held.colormaps += types[i].count;
+            if (types[i].resource_type == cursor) held.cursors += types[i].count;
+        }
+        XFree(types);
+    }
+    XCloseDisplay(display);
+    return held;
+}
+
+// However a window goes, its colormap and cursor go with it: a process that makes windows for a
+// long time holds no more in the server than its live windows need.
+TEST(X11Windows, ItsColormapAndCursorGoWithIt) {
+    struct Way {
+        const char* what;  // also the window's title
+        void (*destroy)(const Shown&);
+    };
+    const Way ways[] = {
+        {"closed by the default processing of close",
+         [](const Shown& w) { platform::defaultProcedure(w.handle, msg::close, 0, 0); }},
+        {"destroyed by another client",
+         [](const Shown& w) {
+             ASSERT_TRUE(x11::xdotool("windowclose " + std::to_string(w.id)));
+             pumpUntil([&] { return !sentTo(w.handle, msg::destroy).empty(); });
+         }},
+    };
+    // The first window opens the connection; what the process holds with it is the baseline.
+    const Shown kept = showWindow("kept");
+    ASSERT_NE(kept.id, 0u);
+    const Held before = heldBy(kept.id);
+    ASSERT_GE(before.colormaps, 1) << "no X-Resource count of the window's colormap";
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.what);
+        const Shown window = showWindow(way.what);
+        ASSERT_NE(window.id, 0u);
+        EXPECT_EQ(heldBy(kept.id).colormaps, before.colormaps + 1);
+        way.destroy(window);
+        EXPECT_EQ(platform::deviceContext(window.handle), nullptr);
+        const Held after = heldBy(kept.id);
+        EXPECT_EQ(after.colormaps, before.colormaps);
+        EXPECT_EQ(after.cursors, before.cursors);
+    }
 }
 
 TEST(X11Queue, TheQuitMessageComesBeforeWindowEvents) {

@@ -11,8 +11,13 @@ int closestDepthBits(int requested) {
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) return -1;
     const int screen = DefaultScreen(display);
-    const int attributes[] = {GLX_DRAWABLE_TYPE, GLX_WINDOW_BIT, GLX_RENDER_TYPE, GLX_RGBA_BIT,
-                              GLX_DOUBLEBUFFER,  True,           None};
+    const int attributes[] = {GLX_DRAWABLE_TYPE,
+                              GLX_WINDOW_BIT,
+                              GLX_RENDER_TYPE,
+                              GLX_RGBA_BIT,
+                              GLX_DOUBLEBUFFER,
+                              True,
+                              None};
     int count = 0;
     GLXFBConfig* configs = glXChooseFBConfig(display, screen, attributes, &count);
     if (configs == nullptr) {
@@ -26,8 +31,8 @@ int closestDepthBits(int requested) {
         if (visual == nullptr) continue;
         int depth = 0;
         glXGetFBConfigAttrib(display, configs[i], GLX_DEPTH_SIZE, &depth);
-        const bool screenVisual =
-            visual->depth == DefaultDepth(display, screen) && visual->c_class == TrueColor;
+        const bool screenVisual = visual->depth == DefaultDepth(display, screen) &&
+                                  visual->c_class == TrueColor;
         (screenVisual ? preferred : others).push_back(depth);
         XFree(visual);
     }
