@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs scripts/install-deps.sh in one of its situations and checks what it did: CASE is root,
-# sudo, no-apt-get, no-sudo, nothing-missing, unknown-set, or one of the sets build, bench, fuzz
-# and idle-cpu, each asked for without apt-get, so that the script names the packages of the
-# set in its one line. The script sees a PATH of stand-ins only:
+# sudo, no-apt-get, no-sudo, nothing-missing, unknown-set, or one of the sets build, bench, fuzz,
+# idle-cpu and debian-root, each asked for without apt-get, so that the script names the packages
+# of the set in its one line. The script sees a PATH of stand-ins only:
 # dpkg-query (every package missing, or none), id (root or not), and, where the case has them,
 # apt-get, which logs its arguments and DEBIAN_FRONTEND, and sudo, which logs and then resets
 # the environment as the real one does.
@@ -46,7 +46,7 @@ declare -A needs=([build]="xvfb xdotool imagemagick" [bench]="libgtest-dev libbe
 declare -A spares=([build]="libgtest-dev clang wine" [bench]="xvfb g++-mingw-w64-x86-64 wine weston"
                    [fuzz]="libgtest-dev xvfb wine" [idle-cpu]="clang weston wine")
 is_set=
-[ -z "${needs[$case]:-}" ] || is_set=1
+[ -z "${needs[$case]:-}" ] && [ "$case" != debian-root ] || is_set=1
 if [ "$case" = root ] || [ "$case" = no-apt-get ] || [ "$case" = nothing-missing ] ||
    [ "$case" = unknown-set ] || [ -n "$is_set" ]; then
   stand_in id 'echo 0'
@@ -114,6 +114,11 @@ case $case in
     [ "$status" -eq 2 ] || fail "exited with $status, not 2"
     grep -qx 'usage: scripts/install-deps.sh \[build|.*\]' <<<"$errors" || fail "no usage line"
     [ -z "$calls" ] || fail "called apt-get or sudo"
+    ;;
+  debian-root)
+    # What scripts/test-in-debian.sh needs, and none of the build's or the tests' packages.
+    [ "$status" -eq 1 ] || fail "exited with $status, not 1"
+    grep -q 'by hand: debootstrap tar$' <<<"$errors" || fail "did not name debootstrap and tar alone"
     ;;
   nothing-missing)
     [ "$status" -eq 0 ] || fail "exited with $status"
