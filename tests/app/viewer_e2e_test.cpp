@@ -26,6 +26,11 @@ using std::chrono::milliseconds;
 using std::chrono::seconds;
 
 TEST_F(ViewerTest, ShowsItsBackgroundUntilTheFirstKeyAndIgnoresMouseAndResizes) {
+    if (!outsideResizesReachTheViewer()) {
+        GTEST_SKIP() << "this Wine maps no outside resize of an unmanaged window onto it, "
+                        "which Windows has no counterpart of; the desktop tests resize through "
+                        "a window manager";
+    }
     EXPECT_TRUE(shown.all(kWhite)) << "the window is not white before any key";
     EXPECT_TRUE(x11::xdotool("mousemove --window " + std::to_string(viewer.window) + " 10 10"));
     watch->resize(640, 400);
@@ -140,6 +145,11 @@ TEST_F(ViewerTest, EachRotationKeyTurnsThePictureAndAHeldKeyKeepsTurning) {
 }
 
 TEST_F(ViewerTest, AfterAResizeTheNextKeyDrawsIntoTheNewViewport) {
+    if (!outsideResizesReachTheViewer()) {
+        GTEST_SKIP() << "this Wine maps no outside resize of an unmanaged window onto it, "
+                        "which Windows has no counterpart of; the desktop tests resize through "
+                        "a window manager";
+    }
     const Image picture = first();
     const Ray across = castRay(picture, 1, 0);
     const Ray down = castRay(picture, 0, 1);

@@ -31,10 +31,10 @@ protected:
 // The window's states on the way.
 bool iconified(const XWindowAttributes& a) { return a.map_state == IsUnmapped; }
 bool shownAsMade(const XWindowAttributes& a) {
-    return a.map_state == IsViewable && a.width == kClientWidth && a.height == kClientHeight;
+    return a.map_state == IsViewable && a.width == clientWidth() && a.height == clientHeight();
 }
 bool shownLarger(const XWindowAttributes& a) {
-    return a.map_state == IsViewable && a.width > kClientWidth && a.height > kClientHeight;
+    return a.map_state == IsViewable && a.width > clientWidth() && a.height > clientHeight();
 }
 
 TEST_F(UnderOpenbox, TheFirstKeyShowsTheLitRingInTheFramedWindow) {

@@ -114,6 +114,11 @@ void storm(FrameWatch& watch, Size final) {
 }
 
 TEST_F(ViewerTest, StormsOfResizesAndMovesBeforeAndAfterTheFirstKeyOnlyChangeTheViewport) {
+    if (!outsideResizesReachTheViewer()) {
+        GTEST_SKIP() << "this Wine maps no outside resize of an unmanaged window onto it, "
+                        "which Windows has no counterpart of; the desktop tests resize through "
+                        "a window manager";
+    }
     constexpr Size early{720, 480};
     constexpr Size late{560, 660};
     storm(*watch, early);

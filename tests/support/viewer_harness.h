@@ -37,9 +37,16 @@ constexpr Clock::duration kCloseBound = underWine() ? std::chrono::seconds(20)
                                                     : std::chrono::seconds(5);
 
 // The client area of the viewer's 800 x 600 window. Under Wine that is the outer size, and the
-// client area is what Wine leaves inside, with a window manager or without one.
-constexpr int kClientWidth = underWine() ? 792 : 800;
-constexpr int kClientHeight = underWine() ? 573 : 600;
+// client area is what the system's frame and caption metrics leave inside, with a window manager
+// or without one; they differ between Wine versions, so the Windows build's own metrics say.
+int clientWidth();
+int clientHeight();
+
+// Whether the viewer hears of a resize that another X client makes without a window manager.
+// Windows reports every resize of a window as a size message; Wine 10 and later do not map such
+// an outside resize of an unmanaged window onto its Win32 window at all (Wine 8 did), so under
+// them a test can only resize through a window manager (the desktop tests do).
+bool outsideResizesReachTheViewer();
 
 struct Rgb {
     int r, g, b;
