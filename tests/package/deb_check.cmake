@@ -9,8 +9,9 @@
 #            development files, its Depends name the packages of the libraries the viewer
 #            loads, and the installed viewer, with no display, says why and ends with 1.
 #   desktop: its installed desktop entry and AppStream metainfo pass their validators.
-#   dev      (SOURCE_DIR, CONFIG, GENERATOR, CXX): the -dev package depends on libgl-dev, and
-#            the consumer builds against it, installed into a scratch root.
+#   dev      (SOURCE_DIR, CONFIG, GENERATOR, CXX): the -dev package depends on libgl-dev alone,
+#            holds the libraries and the CMake package in the multiarch folder, and the consumer
+#            builds against it, unpacked into a scratch root.
 cmake_minimum_required(VERSION 3.20)
 
 # The .deb of package name in WORK_DIR.
@@ -61,7 +62,8 @@ function(install_into root deb)
     # dpkg warns about every package of the copied database that has no file list.
     string(REGEX REPLACE "dpkg: warning: files list file for package [^\n]*\n" "" errors
                          "${errors}")
-    message(FATAL_ERROR "dpkg could not install ${deb} into a root without -dev packages:\n${output}${errors}")
+    message(FATAL_ERROR
+            "dpkg could not install ${deb} into a root without -dev packages:\n${output}${errors}")
   endif()
 endfunction()
 
