@@ -233,15 +233,15 @@ bool FrameWatch::syncWindowManager() {
 int clientWidth() { return clientSize().width; }
 int clientHeight() { return clientSize().height; }
 
-bool outsideResizesReachTheViewer() {
-    if (!underWine()) return true;
-    static const bool reach = [] {
+int wineMajorVersion() {
+    if (!underWine()) return 0;
+    static const int major = [] {
         int status = 0;
         const std::string version = x11::run("wine --version 2>/dev/null", status);
-        int major = 0;
-        return status == 0 && std::sscanf(version.c_str(), "wine-%d", &major) == 1 && major < 10;
+        int number = 0;
+        return status == 0 && std::sscanf(version.c_str(), "wine-%d", &number) == 1 ? number : 0;
     }();
-    return reach;
+    return major;
 }
 
 void FrameWatch::resize(int width, int height) {

@@ -42,11 +42,10 @@ constexpr Clock::duration kCloseBound = underWine() ? std::chrono::seconds(20)
 int clientWidth();
 int clientHeight();
 
-// Whether the viewer hears of a resize that another X client makes without a window manager.
-// Windows reports every resize of a window as a size message; Wine 10 and later do not map such
-// an outside resize of an unmanaged window onto its Win32 window at all (Wine 8 did), so under
-// them a test can only resize through a window manager (the desktop tests do).
-bool outsideResizesReachTheViewer();
+// The major version of the Wine that runs the viewer (`wine --version`), 0 when none does. Wine 10
+// maps less of what another X client or a window manager does to an unmanaged or iconified
+// window onto its Win32 window than Wine 8 did; the tests that need it say so.
+int wineMajorVersion();
 
 struct Rgb {
     int r, g, b;
