@@ -35,6 +35,26 @@ foreach(program consumer drawer)
                NO_DEFAULT_PATH REQUIRED)
 endforeach()
 
+# OpenGL out of reach, as on a machine without libgl-dev: the installed package still configures
+# and builds the consumer, and leaves its draw component out.
+if(DEFINED PREFIX)
+  set(no_gl ${WORK_DIR}/no-opengl)
+  execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${no_gl} -G ${GENERATOR}
+                          -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_BUILD_TYPE=${CONFIG} ${package_path}
+                          -DCMAKE_DISABLE_FIND_PACKAGE_OpenGL=ON
+                  RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "the package needs OpenGL for the consumer, which only extracts:\n${output}")
+  endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} --build ${no_gl} --config ${CONFIG} --target consumer
+                  COMMAND_ERROR_IS_FATAL ANY)
+  execute_process(COMMAND ${CMAKE_COMMAND} --build ${no_gl} --config ${CONFIG} --target drawer
+                  RESULT_VARIABLE status OUTPUT_QUIET ERROR_QUIET)
+  if(status EQUAL 0)
+    message(FATAL_ERROR "without OpenGL the package still offered its draw component")
+  endif()
+endif()
+
 # OpenGL on a link line (GLVND's libOpenGL and libGLX, or libGL) and among the libraries that an
 # executable needs at run time (readelf's NEEDED entries).
 set(gl_library "(lib(OpenGL|GLX|GL)\\.so|-l(OpenGL|GLX|GL)( |$))")
