@@ -25,7 +25,8 @@ case ${1:-test} in
     packages=("${base[@]}" "${native[@]}" "${display[@]}" "${fuzz[@]}" procps x11-apps openbox
               wmctrl weston xwayland g++-mingw-w64-x86-64 wine64 wine valgrind dpkg-dev file
               libxres-dev  # what the X server holds for a client, counted in the X11 tests
-              clang-format)  # the format check
+              clang-format  # the format check
+              lintian desktop-file-utils appstream)  # the Debian packages' checks
     ;;
   debian-root) packages=(debootstrap tar) ;;
   *)
