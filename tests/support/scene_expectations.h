@@ -11,8 +11,8 @@ namespace viewer {
 
 constexpr Rgb kWhite{255, 255, 255};  // the window class's background brush
 
-// The clear colour as llvmpipe shows it: each channel c as 256 c rounded down, at most 255,
-// so that 0.3, 0.4 and 0.9 show as 76, 102 and 230.
+// The clear colour as llvmpipe shows it: its channels 0.3, 0.4 and 0.9 as 76, 102 and 230, each
+// 256 c rounded down (255 c rounded would give 77 and 229), 1 as 255.
 constexpr int shownChannel(float c) { return c >= 1.0f ? 255 : static_cast<int>(c * 256.0f); }
 constexpr Rgb kBackground{shownChannel(scene::clearColor[0]), shownChannel(scene::clearColor[1]),
                           shownChannel(scene::clearColor[2])};
