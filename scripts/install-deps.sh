@@ -16,7 +16,8 @@ if [ "${1:-test}" = test ]; then
   packages+=(libgtest-dev libgmock-dev googletest libbenchmark-dev x11-apps libxdamage-dev
              openbox wmctrl weston xwayland g++-mingw-w64-x86-64 wine64 wine valgrind dpkg-dev file
              clang libclang-rt-dev  # the fuzz target; clang only recommends libFuzzer's runtime
-             clang-format)  # the format check
+             clang-format  # the format check
+             devscripts)  # hardening-check, on the installed viewer
 fi
 
 missing=()
