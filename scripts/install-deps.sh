@@ -18,6 +18,7 @@ if [ "${1:-test}" = test ]; then
              libxres-dev  # what the X server holds for a client, counted in the X11 tests
              clang libclang-rt-dev  # the fuzz target; clang only recommends libFuzzer's runtime
              clang-format  # the format check
+             lintian desktop-file-utils appstream  # the Debian packages' checks
              devscripts)  # hardening-check, on the installed viewer
 fi
 
