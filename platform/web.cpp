@@ -3,6 +3,9 @@
 #include "platform/platform.h"
 
 #include <emscripten.h>
+#include <unistd.h>
+
+#include <cstdint>
 
 namespace platform {
 
@@ -55,7 +58,7 @@ EM_JS(void, webListen, (), {
     const canvas = Module.canvas;
     const queue = Module.isoviewQueue = [];
     Module.isoviewFrames = 0;
-    Module.isoviewMemory = () => HEAP8.length;
+    Module.isoviewHeapTop = 0;
     const push = (message, wparam, lparam) => {
         if (Module.isoviewClosed) return;
         queue.push([message, wparam, lparam]);
@@ -142,10 +145,12 @@ EM_JS(int, webCreateContext, (), {
     return context ? 1 : 0;
 });
 
-// The browser shows the frame when the program next waits; the count is for the page's tests.
-EM_JS(int, webSwap, (), {
+// The browser shows the frame when the program next waits. The frame count and the top of the
+// program's heap are for the page's tests.
+EM_JS(int, webSwap, (int heapTop), {
     if (!Module.ctx || Module.ctx.isContextLost()) return 0;
     Module.isoviewFrames++;
+    Module.isoviewHeapTop = heapTop;
     return 1;
 });
 // clang-format on
@@ -299,7 +304,7 @@ bool deleteContext(RenderContextHandle context) {
 
 bool swapBuffers(DeviceContextHandle dc) {
     if (liveDeviceContext(dc) == nullptr || !state().contextMade) return false;
-    return webSwap() != 0;
+    return webSwap(static_cast<int>(reinterpret_cast<std::intptr_t>(sbrk(0)))) != 0;
 }
 
 }  // namespace platform

@@ -176,8 +176,8 @@ const cases = {
     assert.equal(await viewer.frames(), 1);
   },
 
-  // 1,000 keys, every one drawn; the wasm memory stays as it was after the first 100 and the
-  // JavaScript heap grows by less than 2 MiB.
+  // 1,000 keys, every one drawn; the program's heap and the wasm memory stay as they were after
+  // the first 100 and the JavaScript heap grows by less than 2 MiB.
   async 'thousand-keys'(browser, address) {
     const viewer = await Viewer.open(browser, address);
     const session = await viewer.session();
@@ -190,15 +190,15 @@ const cases = {
     const keys = ['ArrowUp', 'ArrowLeft', 'Home', 'ArrowDown', 'KeyA', 'ArrowRight', 'End'];
     const sequence = Array.from({length: 1000}, (_, i) => (i === 0 ? 'Space' : keys[i % keys.length]));
     await viewer.pressAll(sequence.slice(0, 100));
-    const [memory, heapBefore] = [await viewer.page.evaluate(() => Module.isoviewMemory()),
-                                  await heap()];
+    const memory = () => viewer.page.evaluate(() => [Module.isoviewHeapTop, HEAP8.length]);
+    const [memoryBefore, heapBefore] = [await memory(), await heap()];
     await viewer.pressAll(sequence.slice(100));
     assert.equal(await viewer.frames(), 1000);
-    const [memoryAfter, heapAfter] = [await viewer.page.evaluate(() => Module.isoviewMemory()),
-                                      await heap()];
-    console.log(`thousand keys: wasm memory ${memory} -> ${memoryAfter} bytes, ` +
+    const [memoryAfter, heapAfter] = [await memory(), await heap()];
+    console.log(`thousand keys: program heap top ${memoryBefore[0]} -> ${memoryAfter[0]}, ` +
+                `wasm memory ${memoryBefore[1]} -> ${memoryAfter[1]} bytes, ` +
                 `JS heap ${heapBefore} -> ${heapAfter} bytes`);
-    assert.equal(memoryAfter, memory);
+    assert.deepEqual(memoryAfter, memoryBefore);
     assert.ok(heapAfter - heapBefore < 2 * 1024 * 1024, 'the JavaScript heap grew');
   },
 };
