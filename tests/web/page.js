@@ -75,19 +75,16 @@ class Viewer {
     await this.drawn(keys.length);
   }
 
-  // Sends raw key-down events, as a keyboard would: {key, code, location, keyCode, repeat}.
+  // Sends raw key-down events, as a keyboard would: {key, code, keypad, keyCode, repeat}.
   async keyDown(event, count = 1) {
     const session = await this.session();
+    const fields = {key: event.key, code: event.code, isKeypad: !!event.keypad,
+                    windowsVirtualKeyCode: event.keyCode || 0};
     for (let i = 0; i < count; ++i) {
-      await session.send('Input.dispatchKeyEvent', {
-        type: 'rawKeyDown', key: event.key, code: event.code, location: event.location || 0,
-        windowsVirtualKeyCode: event.keyCode || 0, autoRepeat: i > 0 && !!event.repeat,
-      });
+      await session.send('Input.dispatchKeyEvent',
+                         {type: 'rawKeyDown', ...fields, autoRepeat: i > 0 && !!event.repeat});
     }
-    if (!event.repeat) await session.send('Input.dispatchKeyEvent', {
-      type: 'keyUp', key: event.key, code: event.code, location: event.location || 0,
-      windowsVirtualKeyCode: event.keyCode || 0,
-    });
+    if (!event.repeat) await session.send('Input.dispatchKeyEvent', {type: 'keyUp', ...fields});
     await this.drawn(count);
   }
 

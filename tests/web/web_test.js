@@ -43,12 +43,12 @@ async function matchesNative(viewer, name) {
 // The keypad with NumLock off, as a keyboard sends it: the DOM key is the arrow, the code the
 // keypad's digit.
 const keypad = {
-  up: {key: 'ArrowUp', code: 'Numpad8', location: 3, keyCode: 0x26},
-  down: {key: 'ArrowDown', code: 'Numpad2', location: 3, keyCode: 0x28},
-  left: {key: 'ArrowLeft', code: 'Numpad4', location: 3, keyCode: 0x25},
-  right: {key: 'ArrowRight', code: 'Numpad6', location: 3, keyCode: 0x27},
-  home: {key: 'Home', code: 'Numpad7', location: 3, keyCode: 0x24},
-  end: {key: 'End', code: 'Numpad1', location: 3, keyCode: 0x23},
+  up: {key: 'ArrowUp', code: 'Numpad8', keypad: true, keyCode: 0x26},
+  down: {key: 'ArrowDown', code: 'Numpad2', keypad: true, keyCode: 0x28},
+  left: {key: 'ArrowLeft', code: 'Numpad4', keypad: true, keyCode: 0x25},
+  right: {key: 'ArrowRight', code: 'Numpad6', keypad: true, keyCode: 0x27},
+  home: {key: 'Home', code: 'Numpad7', keypad: true, keyCode: 0x24},
+  end: {key: 'End', code: 'Numpad1', keypad: true, keyCode: 0x23},
 };
 const mainBlock = {up: 'ArrowUp', down: 'ArrowDown', left: 'ArrowLeft', right: 'ArrowRight',
                    home: 'Home', end: 'End'};
@@ -115,6 +115,11 @@ const cases = {
     const turns = ['up', 'up', 'left', 'home', 'down', 'right', 'end', 'home'];
     const byKeypad = await Viewer.open(browser, address);
     const byArrows = await Viewer.open(browser, address);
+    // What the page saw: each key's DOM key and location, 3 for the keypad.
+    await byKeypad.page.evaluate(() => {
+      window.seen = [];
+      window.addEventListener('keydown', (e) => window.seen.push(`${e.key}@${e.location}`));
+    });
     await byKeypad.press('Space');
     await byArrows.press('Space');
     const first = await byKeypad.picture();
@@ -125,8 +130,10 @@ const cases = {
       assert.ok(equal(a, b), `keypad ${turn} is not ${mainBlock[turn]}`);
     }
     assert.ok(!equal(first, await byKeypad.picture()), 'the keypad turned nothing');
+    assert.deepEqual(await byKeypad.page.evaluate(() => window.seen),
+                     [' @0', ...turns.map((turn) => `${keypad[turn].key}@3`)]);
     const before = await byKeypad.picture();
-    await byKeypad.keyDown({key: '8', code: 'Numpad8', location: 3, keyCode: 0x68});
+    await byKeypad.keyDown({key: '8', code: 'Numpad8', keypad: true, keyCode: 0x68});
     assert.ok(equal(before, await byKeypad.picture()), 'keypad 8 with NumLock on turned');
   },
 
