@@ -12,9 +12,7 @@ namespace webgl {
 
 // Mesa turns a colour into its 8 bits by rounding half to even; the emulation truncates and
 // WebGL's clear rounds half up. A level's centre passes either way as Mesa's level.
-inline float mesaLevel(float c) {
-    return std::nearbyint(std::clamp(c, 0.0f, 1.0f) * 255.0f);
-}
+inline float mesaLevel(float c) { return std::nearbyint(std::clamp(c, 0.0f, 1.0f) * 255.0f); }
 inline float levelCentre(float c) { return (mesaLevel(c) + 0.5f) / 255.0f; }
 
 // The emulation takes the vertex layout from a batch's first vertex: every vertex carries the

@@ -77,8 +77,8 @@ void triangle(float r, float g, float b, float z) {
 std::string expectPixel(int x, int y, const Rgb& expected) {
     const Rgb got = pixel(x, y);
     if (got == expected) return "";
-    return "pixel " + std::to_string(x) + "," + std::to_string(y) + " is " + show(got) +
-           ", not " + show(expected);
+    return "pixel " + std::to_string(x) + "," + std::to_string(y) + " is " + show(got) + ", not " +
+           show(expected);
 }
 
 Matrix modelview() {
@@ -100,8 +100,12 @@ std::string expectMatrix(const Matrix& got, const Matrix& expected, double toler
 
 // glOrtho's matrix, column-major as GL keeps it.
 Matrix ortho(double l, double r, double b, double t, double n, double f) {
-    return {2 / (r - l), 0, 0, 0, 0, 2 / (t - b), 0, 0, 0, 0, -2 / (f - n), 0,
+    // clang-format off
+    return {2 / (r - l),        0,                  0,                  0,
+            0,                  2 / (t - b),        0,                  0,
+            0,                  0,                  -2 / (f - n),       0,
             -(r + l) / (r - l), -(t + b) / (t - b), -(f + n) / (f - n), 1};
+    // clang-format on
 }
 
 Matrix multiply(const Matrix& a, const Matrix& b) {
@@ -116,10 +120,12 @@ Matrix multiply(const Matrix& a, const Matrix& b) {
 Matrix rotation(double degrees, double x, double y, double z) {
     const double a = degrees * 3.14159265358979323846 / 180.0;
     const double c = std::cos(a), s = std::sin(a), t = 1 - c;
+    // clang-format off
     return {t * x * x + c,     t * x * y + s * z, t * x * z - s * y, 0,
             t * x * y - s * z, t * y * y + c,     t * y * z + s * x, 0,
             t * x * z + s * y, t * y * z - s * x, t * z * z + c,     0,
             0,                 0,                 0,                 1};
+    // clang-format on
 }
 
 struct Row {
@@ -247,14 +253,14 @@ const std::vector<Row>& rows() {
          }},
         {"glRotatef(1, axis): one degree about each of the six keys' axes",
          [] {
-             const float axes[6][3] = {{0, -1, 0}, {0, 1, 0}, {0, 0, 1},
+             const float axes[6][3] = {{0, -1, 0}, {0, 1, 0},  {0, 0, 1},
                                        {1, 0, 0},  {0, 0, -1}, {-1, 0, 0}};
              std::string failure;
              for (const auto& axis : axes) {
                  reset();
                  glRotatef(1.0f, axis[0], axis[1], axis[2]);
-                 failure += expectMatrix(modelview(), rotation(1.0, axis[0], axis[1], axis[2]),
-                                         1e-7);
+                 failure +=
+                     expectMatrix(modelview(), rotation(1.0, axis[0], axis[1], axis[2]), 1e-7);
              }
              return failure;
          }},
@@ -268,7 +274,8 @@ const std::vector<Row>& rows() {
              const Matrix m = modelview();
              std::string failure;
              for (int i = 0; i < 16; ++i)
-                 if (m[i] != floats[i]) failure = "the model-view matrix differs at " + std::to_string(i);
+                 if (m[i] != floats[i])
+                     failure = "the model-view matrix differs at " + std::to_string(i);
              Matrix projection{};
              glGetDoublev(GL_PROJECTION_MATRIX, projection.data());
              return failure + expectMatrix(projection, ortho(-1, 1, -1, 1, 1, -1), 0);
@@ -285,8 +292,8 @@ const std::vector<Row>& rows() {
              glGetDoublev(GL_PROJECTION_MATRIX, projection.data());
              const Matrix model = modelview();
              double x = 0, y = 0, z = 0;
-             if (gluUnProject(800, 600, 0, model.data(), projection.data(), viewport, &x, &y,
-                              &z) != GL_TRUE)
+             if (gluUnProject(800, 600, 0, model.data(), projection.data(), viewport, &x, &y, &z) !=
+                 GL_TRUE)
                  return std::string("gluUnProject failed");
              std::ostringstream out;
              if (std::fabs(x - a) > 1e-6 || std::fabs(y - 1) > 1e-6 || std::fabs(z + 1) > 1e-6)
