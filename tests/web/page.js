@@ -75,17 +75,23 @@ class Viewer {
     await this.drawn(keys.length);
   }
 
-  // Sends raw key-down events, as a keyboard would: {key, code, keypad, keyCode, repeat}.
-  async keyDown(event, count = 1) {
+  // Sends raw key-down events, as a keyboard would, one after the other without waiting for
+  // each: {key, code, keypad, keyCode, repeat}; a repeated key has no key-up between its downs.
+  keyDown(event, count = 1) { return this.keyDowns(Array(count).fill(event)); }
+
+  async keyDowns(events) {
     const session = await this.session();
-    const fields = {key: event.key, code: event.code, isKeypad: !!event.keypad,
-                    windowsVirtualKeyCode: event.keyCode || 0};
-    for (let i = 0; i < count; ++i) {
-      await session.send('Input.dispatchKeyEvent',
-                         {type: 'rawKeyDown', ...fields, autoRepeat: i > 0 && !!event.repeat});
-    }
-    if (!event.repeat) await session.send('Input.dispatchKeyEvent', {type: 'keyUp', ...fields});
-    await this.drawn(count);
+    const sent = [];
+    events.forEach((event, i) => {
+      const fields = {key: event.key, code: event.code, isKeypad: !!event.keypad,
+                      windowsVirtualKeyCode: event.keyCode || 0};
+      const repeated = !!event.repeat && i > 0 && events[i - 1] === event;
+      sent.push(session.send('Input.dispatchKeyEvent',
+                             {type: 'rawKeyDown', ...fields, autoRepeat: repeated}));
+      if (!event.repeat) sent.push(session.send('Input.dispatchKeyEvent', {type: 'keyUp', ...fields}));
+    });
+    await Promise.all(sent);
+    await this.drawn(events.length);
   }
 
   async session() {

@@ -194,12 +194,16 @@ const cases = {
       return metrics.find((metric) => metric.name === 'JSHeapUsedSize').value;
     };
     await session.send('Performance.enable');
-    const keys = ['ArrowUp', 'ArrowLeft', 'Home', 'ArrowDown', 'KeyA', 'ArrowRight', 'End'];
-    const sequence = Array.from({length: 1000}, (_, i) => (i === 0 ? 'Space' : keys[i % keys.length]));
-    await viewer.pressAll(sequence.slice(0, 100));
+    const key = (name, keyCode) => ({key: name, code: name, keyCode});
+    const keys = [key('ArrowUp', 0x26), key('ArrowLeft', 0x25), key('Home', 0x24),
+                  key('ArrowDown', 0x28), {key: 'a', code: 'KeyA', keyCode: 0x41},
+                  key('ArrowRight', 0x27), key('End', 0x23)];
+    const sequence = Array.from({length: 1000}, (_, i) => keys[i % keys.length]);
+    await viewer.press('Space');
+    await viewer.keyDowns(sequence.slice(1, 100));
     const memory = () => viewer.page.evaluate(() => [Module.isoviewHeapTop, HEAP8.length]);
     const [memoryBefore, heapBefore] = [await memory(), await heap()];
-    await viewer.pressAll(sequence.slice(100));
+    await viewer.keyDowns(sequence.slice(100));
     assert.equal(await viewer.frames(), 1000);
     const [memoryAfter, heapAfter] = [await memory(), await heap()];
     console.log(`thousand keys: program heap top ${memoryBefore[0]} -> ${memoryAfter[0]}, ` +
