@@ -181,6 +181,10 @@ const cases = {
     assert.equal(await viewer.status(), 0);
     await viewer.page.keyboard.press('ArrowUp');
     assert.equal(await viewer.frames(), 1);
+    // Nothing under the canvas, no error in the page.
+    assert.equal(await viewer.page.evaluate(() => document.getElementById('console').textContent), '');
+    const errors = viewer.console.filter(([type]) => type === 'error' || type === 'pageerror');
+    assert.deepEqual(errors, []);
   },
 
   // 1,000 keys, every one drawn; the program's heap and the wasm memory stay as they were after
@@ -223,7 +227,7 @@ async function noWebgl(address) {
     const line = 'Error in initing Drovik :: Pellum OpenGL!';
     assert.equal(await viewer.status(), 1);
     const shown = await viewer.page.evaluate(() => document.getElementById('console').textContent);
-    assert.ok(shown.split('\n').includes(line), `the page shows ${JSON.stringify(shown)}`);
+    assert.equal(shown, `${line}\n`);
     assert.ok(viewer.console.some(([type, text]) => type === 'error' && text === line),
               `the console has ${JSON.stringify(viewer.console)}`);
     assert.ok(isWhite(await viewer.picture()), 'the canvas is not white');
