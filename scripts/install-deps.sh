@@ -3,6 +3,7 @@
 # Usage: scripts/install-deps.sh [SET]    SET is one of:
 #   build: the viewer, and the virtual display that scripts/run.sh shows it on without one
 #   bench, fuzz, idle-cpu: what scripts/bench.sh, scripts/fuzz.sh or scripts/idle-cpu.sh needs
+#   web: the page (scripts/run-web.sh)
 #   test (the default): everything scripts/test.sh needs
 #   debian-root: what scripts/test-in-debian.sh needs
 # Without apt-get, or as a user other than root without sudo, it names the missing packages in
@@ -16,21 +17,28 @@ base=(cmake ninja-build g++ libx11-dev libgl-dev libglu1-mesa-dev libegl-dev lib
 native=(libgtest-dev libgmock-dev googletest libbenchmark-dev libxdamage-dev)
 display=(xvfb xdotool)
 fuzz=(clang libclang-rt-dev)  # the fuzz target; clang only recommends libFuzzer's runtime
+# The page: Emscripten (whose emcc needs node-acorn) and the browser its tests drive. Their npm
+# comes with a node of its own where there is one; Debian's otherwise.
+web=(emscripten node-acorn chromium)
+command -v npm >/dev/null || web+=(npm)
 case ${1:-test} in
   build) packages=("${base[@]}" "${display[@]}" imagemagick) ;;  # run.sh's screenshot
-  bench) packages=("${base[@]}" "${native[@]}") ;;
+  bench) packages=("${base[@]}" "${native[@]}" "${display[@]}") ;;  # the viewer on Xvfb too
   fuzz) packages=("${base[@]}" "${fuzz[@]}") ;;
   idle-cpu) packages=("${base[@]}" "${native[@]}" "${display[@]}" procps) ;;
+  web) packages=(cmake ninja-build "${web[@]}") ;;
   test)
-    packages=("${base[@]}" "${native[@]}" "${display[@]}" "${fuzz[@]}" procps x11-apps openbox
-              wmctrl weston xwayland g++-mingw-w64-x86-64 wine64 wine valgrind dpkg-dev file
+    packages=("${base[@]}" "${native[@]}" "${display[@]}" "${fuzz[@]}" "${web[@]}" procps
+              x11-apps openbox wmctrl weston xwayland g++-mingw-w64-x86-64 wine64 wine valgrind
+              dpkg-dev file
               libxres-dev  # what the X server holds for a client, counted in the X11 tests
               clang-format  # the format check
-              lintian desktop-file-utils appstream)  # the Debian packages' checks
+              lintian desktop-file-utils appstream  # the Debian packages' checks
+              devscripts)  # hardening-check, on the installed viewer
     ;;
   debian-root) packages=(debootstrap tar) ;;
   *)
-    echo "usage: scripts/install-deps.sh [build|bench|fuzz|idle-cpu|test|debian-root]" >&2
+    echo "usage: scripts/install-deps.sh [build|bench|fuzz|idle-cpu|web|test|debian-root]" >&2
     exit 2
     ;;
 esac

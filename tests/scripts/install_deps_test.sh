@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs scripts/install-deps.sh in one of its situations and checks what it did: CASE is root,
 # sudo, no-apt-get, no-sudo, nothing-missing, unknown-set, or one of the sets build, bench, fuzz,
-# idle-cpu and debian-root, each asked for without apt-get, so that the script names the packages
+# idle-cpu, web and debian-root, each asked for without apt-get, so that the script names the packages
 # of the set in its one line. The script sees a PATH of stand-ins only:
 # dpkg-query (every package missing, or none), id (root or not), and, where the case has them,
 # apt-get, which logs its arguments and DEBIAN_FRONTEND, and sudo, which logs and then resets
@@ -41,10 +41,13 @@ else
 fi
 # The sets other than test, and what each must name and must not (the last: a package of the
 # test set that the set's script does not need).
-declare -A needs=([build]="xvfb xdotool imagemagick" [bench]="libgtest-dev libbenchmark-dev"
-                  [fuzz]="clang libclang-rt-dev" [idle-cpu]="libgtest-dev xvfb xdotool procps")
-declare -A spares=([build]="libgtest-dev clang wine" [bench]="xvfb g++-mingw-w64-x86-64 wine weston"
-                   [fuzz]="libgtest-dev xvfb wine" [idle-cpu]="clang weston wine")
+declare -A needs=([build]="xvfb xdotool imagemagick" [bench]="libgtest-dev libbenchmark-dev xvfb"
+                  [fuzz]="clang libclang-rt-dev" [idle-cpu]="libgtest-dev xvfb xdotool procps"
+                  [web]="emscripten node-acorn chromium")
+declare -A spares=([build]="libgtest-dev clang wine emscripten"
+                   [bench]="g++-mingw-w64-x86-64 wine weston emscripten"
+                   [fuzz]="libgtest-dev xvfb wine" [idle-cpu]="clang weston wine chromium"
+                   [web]="g++ xvfb wine")
 is_set=
 [ -z "${needs[$case]:-}" ] && [ "$case" != debian-root ] || is_set=1
 if [ "$case" = root ] || [ "$case" = no-apt-get ] || [ "$case" = nothing-missing ] ||
@@ -80,7 +83,7 @@ by_hand() {
   [ "$status" -eq 1 ] || fail "exited with $status, not 1"
   [ "$(wc -l <"$dir/err")" -eq 1 ] || fail "wrote other than one line on stderr"
   grep -q "$1" <<<"$errors" || fail "did not say: $1"
-  grep -q 'by hand: cmake ninja-build g++ ' <<<"$errors" || fail "did not name the packages"
+  grep -q 'by hand: cmake ninja-build ' <<<"$errors" || fail "did not name the packages"
   [ -z "$calls" ] || fail "called apt-get or sudo"
 }
 
@@ -101,7 +104,7 @@ case $case in
   no-sudo)
     by_hand "not root, and no sudo"
     ;;
-  build | bench | fuzz | idle-cpu)
+  build | bench | fuzz | idle-cpu | web)
     by_hand "no apt-get"
     for p in ${needs[$case]}; do
       grep -qw -- "$p" <<<"$errors" || fail "did not name $p, which the set needs"

@@ -3,7 +3,8 @@
 # goes: CASE is measures (the measurements print their lines), measurement-fails (idle-cpu.sh
 # fails and the tests' logs are missing: the run still passes) or tests-fail (the Windows build's
 # tests fail: the run fails, and nothing is measured). The stand-ins: install-deps.sh, format.sh,
-# fuzz.sh and idle-cpu.sh in the tree's scripts, cmake and ctest on the PATH; each logs its call.
+# fuzz.sh, web-build.sh and idle-cpu.sh in the tree's scripts, cmake and ctest on the PATH; each
+# logs its call.
 # Usage: test_sh_test.sh CASE
 set -euo pipefail
 
@@ -33,7 +34,9 @@ stand_in() {
     "$2" >"$1"
   chmod +x "$1"
 }
-for script in install-deps.sh format.sh fuzz.sh; do stand_in "$tree/scripts/$script" 0; done
+for script in install-deps.sh format.sh fuzz.sh web-build.sh; do
+  stand_in "$tree/scripts/$script" 0
+done
 idle=0
 [ "$case" != measurement-fails ] || idle=1
 stand_in "$tree/scripts/idle-cpu.sh" "$idle"
@@ -58,6 +61,9 @@ if [ "$case" = measures ]; then
   done
   echo "ended 3 ms after the X server was killed, status 1" \
     >>"$tree/build/native/Testing/Temporary/LastTest.log"
+  mkdir -p "$tree/build/web/Testing/Temporary"
+  echo "first picture: web against native: 0 pixels differ" \
+    >"$tree/build/web/Testing/Temporary/LastTest.log"
 fi
 
 status=0
@@ -71,7 +77,8 @@ case $case in
     for line in 'viewer (native): first key press to first frame: 9 ms; idle viewer CPU: 0% of a core' \
                 'viewer (windows): first key press to first frame: 9 ms; idle viewer CPU: 0% of a core' \
                 'viewer (native) soak: 3000 keys' 'viewer (windows) soak: 3000 keys' \
-                'viewer (native): ended 3 ms after the X server was killed, status 1'; do
+                'viewer (native): ended 3 ms after the X server was killed, status 1' \
+                'page: first picture: web against native: 0 pixels differ'; do
       grep -qxF "$line" "$dir/out" || fail "did not print: $line"
     done
     ;;
