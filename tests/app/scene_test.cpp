@@ -174,14 +174,14 @@ TEST_F(SceneDriver, AFirstKeyOutsideTheTableBuildsTheSceneAndDrawsItUnturned) {
     GLfloat clear[4];
     glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(clear[i], scene::clearColor[i]) << i;
-    EXPECT_TRUE(glmatrix::near(glmatrix::read(GL_MODELVIEW_MATRIX), firstView()));
+    EXPECT_TRUE(glmatrix::nearly(glmatrix::read(GL_MODELVIEW_MATRIX), firstView()));
 
     // The same key again only redraws.
     FeedbackCapture again;
     press(platform::key::space, &again);
     EXPECT_EQ(seen.calls, 0);
     EXPECT_TRUE(coloured(again, reference.getSurf()));
-    EXPECT_TRUE(glmatrix::near(glmatrix::read(GL_MODELVIEW_MATRIX), firstView()));
+    EXPECT_TRUE(glmatrix::nearly(glmatrix::read(GL_MODELVIEW_MATRIX), firstView()));
 }
 
 // A turn of the view: degrees about a unit axis, in glRotatef's sense.
@@ -232,7 +232,7 @@ TEST_P(KeySequence, TurnsTheViewAndEveryLightVector) {
         view = glmatrix::product(view, r);
         lights = glmatrix::product(r, lights);
     }
-    EXPECT_TRUE(glmatrix::near(glmatrix::read(GL_MODELVIEW_MATRIX), view, 1e-5));
+    EXPECT_TRUE(glmatrix::nearly(glmatrix::read(GL_MODELVIEW_MATRIX), view, 1e-5));
 
     // Three lights per lighting; a first key press lights the scene as built, then turned.
     const int lightings = s.keys.size() == 1 ? 2 : 1;

@@ -70,9 +70,9 @@ inline Matrix read(GLenum which) {
     return out;
 }
 
-// GL keeps its matrices in single precision: compare to within a tolerance.
-inline ::testing::AssertionResult near(const Matrix& actual, const Matrix& expected,
-                                       double tolerance = 1e-6) {
+// GL keeps its matrices in single precision: equal to within a tolerance. (windows.h takes "near".)
+inline ::testing::AssertionResult nearly(const Matrix& actual, const Matrix& expected,
+                                         double tolerance = 1e-6) {
     for (int i = 0; i < 16; ++i) {
         if (!(std::fabs(actual[i] - expected[i]) <= tolerance)) {
             return ::testing::AssertionFailure()
