@@ -10,6 +10,7 @@
 #include "tests/support/gl_feedback.h"
 #include "tests/support/gl_matrix.h"
 #include "tests/support/reference_scene.h"
+#include "tests/support/scene_view.h"
 #include "window/gl_context.h"
 #include "window/window.h"
 
@@ -119,14 +120,6 @@ dvSurface litWith(const SceneLights& lights) {
     return surface;
 }
 
-// The model-view of the first key press: the aspect of the client area, then the scene's box.
-Matrix firstView() {
-    const double a = static_cast<double>(mainWindow.clientWidth()) / mainWindow.clientHeight();
-    return glmatrix::product(glmatrix::ortho(-a, a, -1, 1, 1, -1),
-                             glmatrix::ortho(scene::ortho[0], scene::ortho[1], scene::ortho[2],
-                                             scene::ortho[3], scene::ortho[4], scene::ortho[5]));
-}
-
 Vector vectorOf(const float (&v)[3]) { return {v[0], v[1], v[2]}; }
 
 // The lights turn in single precision, a degree at a time: near the exact turn, not on it.
@@ -174,14 +167,16 @@ TEST_F(SceneDriver, AFirstKeyOutsideTheTableBuildsTheSceneAndDrawsItUnturned) {
     GLfloat clear[4];
     glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(clear[i], scene::clearColor[i]) << i;
-    EXPECT_TRUE(glmatrix::nearly(glmatrix::read(GL_MODELVIEW_MATRIX), firstView()));
+    EXPECT_TRUE(glmatrix::nearly(glmatrix::read(GL_MODELVIEW_MATRIX),
+                                 sceneView(mainWindow.clientWidth(), mainWindow.clientHeight())));
 
     // The same key again only redraws.
     FeedbackCapture again;
     press(platform::key::space, &again);
     EXPECT_EQ(seen.calls, 0);
     EXPECT_TRUE(coloured(again, reference.getSurf()));
-    EXPECT_TRUE(glmatrix::nearly(glmatrix::read(GL_MODELVIEW_MATRIX), firstView()));
+    EXPECT_TRUE(glmatrix::nearly(glmatrix::read(GL_MODELVIEW_MATRIX),
+                                 sceneView(mainWindow.clientWidth(), mainWindow.clientHeight())));
 }
 
 // A turn of the view: degrees about a unit axis, in glRotatef's sense.
@@ -225,7 +220,7 @@ TEST_P(KeySequence, TurnsTheViewAndEveryLightVector) {
     EXPECT_EQ(last.error, static_cast<GLenum>(GL_NO_ERROR));
 
     // The view multiplies each turn on the right; the lights take each turn in world space.
-    Matrix view = firstView();
+    Matrix view = sceneView(mainWindow.clientWidth(), mainWindow.clientHeight());
     Matrix lights = glmatrix::identity();
     for (const Turn& t : s.turns) {
         const Matrix r = glmatrix::rotation(t.degrees, t.x, t.y, t.z);

@@ -5,6 +5,7 @@
 #include "platform/gl.h"
 #include "platform/platform.h"
 #include "tests/support/gl_matrix.h"
+#include "tests/support/scene_view.h"
 #include "window/gl_context.h"
 #include "window/window.h"
 
@@ -17,15 +18,6 @@
 namespace {
 
 HWND mainHwnd() { return reinterpret_cast<HWND>(mainWindow.getHwnd()); }
-
-// The first view of the client area as it is now, then the scene's box.
-glmatrix::Matrix firstView() {
-    const double a = static_cast<double>(mainWindow.clientWidth()) / mainWindow.clientHeight();
-    return glmatrix::product(
-        glmatrix::ortho(-a, a, -1, 1, 1, -1),
-        glmatrix::ortho(scene::ortho[0], scene::ortho[1], scene::ortho[2], scene::ortho[3],
-                        scene::ortho[4], scene::ortho[5]));
-}
 
 TEST(SceneWhileMinimised, TheFirstKeyThatCanShowTheSceneBuildsItWithTheAspectOfTheWindow) {
     ASSERT_EQ(mainContext.create(mainWindow.getHdc()), 1);
@@ -43,11 +35,13 @@ TEST(SceneWhileMinimised, TheFirstKeyThatCanShowTheSceneBuildsItWithTheAspectOfT
     EXPECT_FALSE(firstKey);
     std::array<GLint, 4> viewport{};
     glGetIntegerv(GL_VIEWPORT, viewport.data());
-    EXPECT_EQ(viewport, (std::array<GLint, 4>{0, 0, mainWindow.clientWidth(),
-                                              mainWindow.clientHeight()}));
-    EXPECT_TRUE(glmatrix::nearly(glmatrix::read(GL_MODELVIEW_MATRIX),
-                                 glmatrix::product(firstView(), glmatrix::rotation(1, 1, 0, 0)),
-                                 1e-6));
+    EXPECT_EQ(viewport,
+              (std::array<GLint, 4>{0, 0, mainWindow.clientWidth(), mainWindow.clientHeight()}));
+    EXPECT_TRUE(glmatrix::nearly(
+        glmatrix::read(GL_MODELVIEW_MATRIX),
+        glmatrix::product(sceneView(mainWindow.clientWidth(), mainWindow.clientHeight()),
+                          glmatrix::rotation(1, 1, 0, 0)),
+        1e-6));
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
