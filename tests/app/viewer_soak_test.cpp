@@ -114,6 +114,13 @@ void storm(FrameWatch& watch, Size final) {
 }
 
 TEST_F(ViewerTest, StormsOfResizesAndMovesBeforeAndAfterTheFirstKeyOnlyChangeTheViewport) {
+    // Windows reports every resize as a size message; Wine 10 maps no resize of an unmanaged
+    // window by another X client onto the Win32 window (Wine 8 did). Under a window manager it
+    // does: the desktop tests resize through one.
+    if (wineMajorVersion() >= 10) {
+        GTEST_SKIP() << "Wine " << wineMajorVersion()
+                     << " maps no outside resize of an unmanaged window onto the Win32 window";
+    }
     constexpr Size early{720, 480};
     constexpr Size late{560, 660};
     storm(*watch, early);

@@ -1,6 +1,7 @@
 // The X11 backend on a real X server: native events in, Win32 message numbers and key codes out.
 #include "platform/gl.h"
 #include "platform/platform.h"
+#include "tests/support/glx_configs.h"
 #include "tests/support/x11_tools.h"
 
 #include <gtest/gtest.h>
@@ -522,7 +523,8 @@ TEST(X11PixelFormat, AContextRendersIntoItsWindowAndSwaps) {
     GLboolean doubleBuffered = GL_FALSE;
     glGetIntegerv(GL_DEPTH_BITS, &depthBits);
     glGetBooleanv(GL_DOUBLEBUFFER, &doubleBuffered);
-    EXPECT_EQ(depthBits, 32);
+    // The closest depth this display's driver offers for the request, not one driver's number.
+    EXPECT_EQ(depthBits, x11::closestDepthBits(format.depthBits));
     EXPECT_EQ(doubleBuffered, GL_TRUE);
 
     // The window was made with the visual of the config its context renders with.

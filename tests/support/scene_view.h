@@ -7,8 +7,7 @@
 
 inline glmatrix::Matrix sceneView(int width, int height) {
     const double a = static_cast<double>(width) / height;
-    return glmatrix::product(
-        glmatrix::ortho(-a, a, -1, 1, 1, -1),
-        glmatrix::ortho(scene::ortho[0], scene::ortho[1], scene::ortho[2], scene::ortho[3],
-                        scene::ortho[4], scene::ortho[5]));
+    return glmatrix::product(glmatrix::ortho(-a, a, -1, 1, 1, -1),
+                             glmatrix::ortho(scene::ortho[0], scene::ortho[1], scene::ortho[2],
+                                             scene::ortho[3], scene::ortho[4], scene::ortho[5]));
 }

@@ -4,6 +4,7 @@
 
 #include "platform/gl.h"
 #include "tests/support/gl_matrix.h"
+#include "tests/support/glx_configs.h"
 #include "tests/support/x11_tools.h"
 #include "tests/window/window_driver.h"
 #include "tests/window/window_test_support.h"
@@ -86,7 +87,8 @@ TEST_F(GLContextTest, CreateMakesADoubleBufferedContextWithDepthState) {
     EXPECT_EQ(hint, GL_NICEST);
     EXPECT_EQ(clearDepth, 1.0);
     EXPECT_EQ(doubleBuffered, GL_TRUE);
-    EXPECT_EQ(depthBits, 32);
+    // The request's 32 bits where the driver has them, else the closest it has for the window.
+    EXPECT_EQ(depthBits, x11::closestDepthBits(32));
     EXPECT_EQ(mainContext.getWorldPos(), (std::array<double, 3>{0, 0, 0}));
 }
 
