@@ -41,6 +41,19 @@ TEST(Win32StartUp, MainWindowIsAShownWin32WindowOfItsClass) {
     EXPECT_EQ(reinterpret_cast<HMODULE>(mainWindow.getHinstance()), GetModuleHandleA(nullptr));
 }
 
+// Only Win32's default processing answers with something other than 0: its answer, not the
+// handlers', is what windowProc returns.
+TEST(Win32Dispatch, TheResultIsTheDefaultProcessingsWhateverTheHandlersSay) {
+    // The default processing of WM_GETTEXTLENGTH answers the title's length.
+    EXPECT_EQ(windowProc(mainWindow.getHwnd(), WM_GETTEXTLENGTH, 0, 0), 7);
+    ScopedHandlers handlers;
+    handlers.add(WM_GETTEXTLENGTH, logging<'A', 0>);
+    handlers.add(WM_GETTEXTLENGTH, logging<'B', 99>);
+    calls().clear();
+    EXPECT_EQ(windowProc(mainWindow.getHwnd(), WM_GETTEXTLENGTH, 0, 0), 7);
+    EXPECT_EQ(calls(), (std::vector<Call>{{'B', 0, 0}, {'A', 0, 0}}));
+}
+
 // Without the destroy handler, closing a window the way a window manager does destroys it and
 // the loop goes on: no quit is pending when a message posted during the destroy arrives.
 constexpr std::uint32_t afterDestroy = probe + 2;
