@@ -25,5 +25,8 @@ std::array<int, 2> clientSizeFor(platform::WindowHandle window, int width, int h
 bool drawsOn(platform::DeviceContextHandle hdc, platform::WindowHandle window);
 // The window system shows a window of this process with this title.
 bool windowTitled(const char* title);
+// Asks the window of this title to close as a window manager's close button does; the request
+// arrives later through the queue.
+bool closeLikeAWindowManager(const char* title);
 
 }  // namespace driver

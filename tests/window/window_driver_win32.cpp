@@ -3,6 +3,7 @@
 // before SetWindowPos returns.
 #include "tests/window/window_driver.h"
 
+#include "tests/support/wine_tools.h"
 #include "window/window.h"
 
 #include <gtest/gtest.h>
@@ -55,5 +56,10 @@ bool drawsOn(platform::DeviceContextHandle hdc, platform::WindowHandle window) {
 }
 
 bool windowTitled(const char* title) { return FindWindowA(nullptr, title) != nullptr; }
+
+bool closeLikeAWindowManager(const char* title) {
+    const HWND window = FindWindowA(nullptr, title);
+    return window != nullptr && wine::wmClose(reinterpret_cast<platform::WindowHandle>(window));
+}
 
 }  // namespace driver

@@ -42,4 +42,9 @@ bool drawsOn(platform::DeviceContextHandle hdc, platform::WindowHandle window) {
 
 bool windowTitled(const char* title) { return x11::windowTitled(title) != 0; }
 
+bool closeLikeAWindowManager(const char* title) {
+    const unsigned long id = x11::windowTitled(title);
+    return id != 0 && x11::wmClose(id);
+}
+
 }  // namespace driver

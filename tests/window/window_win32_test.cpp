@@ -1,6 +1,6 @@
 // What the window shell leaves to the Win32 system, under Wine: mainWindow's class and window as
-// Win32 records them, and closing windows the way a window manager does. window_test holds the
-// rest for every backend.
+// Win32 records them, its default processing's answers, and closing another window the way a
+// window manager does. window_test and window_close_test hold the rest for every backend.
 #include "window/window.h"
 
 #include "tests/support/wine_tools.h"
@@ -93,19 +93,6 @@ TEST(Win32Close, WithoutTheDestroyHandlerTheLoopGoesOn) {
         EXPECT_TRUE(IsWindow(mainHwnd()));
     }
     mainWindow.addDestroyHandler();
-}
-
-TEST(Win32Close, ClosingMainWindowLikeAWindowManagerEndsRunWithOne) {
-    ScopedHandlers handlers;
-    handlers.add(msg::destroy, logging<'D'>);
-    handlers.add(msg::close, logging<'C'>);
-    calls().clear();
-    ASSERT_TRUE(wine::wmClose(mainWindow.getHwnd()));
-    EXPECT_EQ(mainWindow.run(), 1);
-    EXPECT_EQ(calls(), (std::vector<Call>{{'C', 0, 0}, {'D', 0, 0}}));
-    EXPECT_FALSE(IsWindow(mainHwnd()));
-    EXPECT_EQ(mainWindow.clientWidth(), 0);
-    EXPECT_EQ(mainWindow.clientHeight(), 0);
 }
 
 }  // namespace
