@@ -161,7 +161,7 @@ TEST_F(ViewerTest, AfterAResizeTheNextKeyDrawsIntoTheNewViewport) {
     const Image stretched = press("space");
     ASSERT_EQ(stretched.width, 640);
     ASSERT_EQ(stretched.height, 400);
-    // The projection stays that of the first key: the picture is stretched to the new size.
+    // The model-view matrix stays the first key's: the picture is stretched to the new size.
     expectRingAround(stretched, across.outer * 640.0 / picture.width,
                      down.outer * 400.0 / picture.height, "stretched picture");
 }

@@ -68,7 +68,7 @@ TEST_F(UnderOpenbox, MaximisedTheNextKeyStretchesThePictureAndRestoredItIsAsBefo
     ASSERT_TRUE(maximise(true, shownLarger)) << "not maximised";
     const Image stretched = pressAfterResize();
     std::printf("maximised client area: %d x %d\n", stretched.width, stretched.height);
-    // The projection stays that of the first key: the picture is stretched to the new size.
+    // The model-view matrix stays the first key's: the picture is stretched to the new size.
     expectRingAround(stretched, across.outer * static_cast<double>(stretched.width) / picture.width,
                      down.outer * static_cast<double>(stretched.height) / picture.height,
                      "maximised picture");

@@ -154,7 +154,7 @@ TEST_F(ViewerTest, StormsOfResizesAndMovesBeforeAndAfterTheFirstKeyOnlyChangeThe
     if (!underWine()) {
         EXPECT_EQ(watch->frames(), 2) << "the storm after the first key drew";
     }
-    // The projection stays the first key's: the picture is stretched to the last client area.
+    // The model-view matrix stays the first key's: the picture is stretched to the last size.
     const Image stretched = press("space");
     ASSERT_EQ(stretched.width, late.width);
     ASSERT_EQ(stretched.height, late.height);
