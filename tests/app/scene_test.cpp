@@ -23,6 +23,8 @@
 using glmatrix::Matrix;
 using glmatrix::Vector;
 
+namespace {
+
 // The light vectors as the scene last lit with them, read through the lights' const accessors.
 struct Seen {
     int calls = 0;
@@ -43,8 +45,6 @@ struct Seen {
         return l;
     }
 };
-
-namespace {
 
 bool watching = false;
 Seen seen;
