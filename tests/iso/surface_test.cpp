@@ -1,5 +1,6 @@
 #include "iso/surface.h"
 
+#include "app/field.h"
 #include "tests/support/cout_capture.h"
 #include "tests/support/reference_scene.h"
 
@@ -12,6 +13,16 @@ namespace {
 
 std::size_t triangles(const dvSurface& surface) {
     return surface.getSurf().getNormals().size() / 3;
+}
+
+// The scene's field on four cells, at the level that cuts the same hyperboloid: a few dozen
+// triangles.
+constexpr int kFewCells = 4;
+
+dvGrid fewCells() {
+    dvGrid grid(kFewCells);
+    fillField(grid);
+    return grid;
 }
 
 }  // namespace
@@ -64,24 +75,27 @@ TEST(Surface, CallersGridChangesDoNotReachTheSurface) {
 
 TEST(Surface, SetGridAloneKeepsRecordsAndMesh) {
     dvSurface surface;
-    surface.setGrid(sceneGrid());
-    surface.build(kSceneLevel);
+    surface.setGrid(fewCells());
+    surface.build(sceneLevel(kFewCells));
+    const std::size_t records = surface.getIsoGrid().getCells().size();
+    ASSERT_GT(records, 0u);
     const std::vector<float> positions = surface.getSurf().getPositions();
-    surface.setGrid(dvGrid(4));
-    EXPECT_EQ(surface.getIsoGrid().getGrid().getN(), 4);
-    EXPECT_EQ(surface.getIsoGrid().getCells().size(), static_cast<std::size_t>(kSceneRecords));
+    surface.setGrid(dvGrid(2));
+    EXPECT_EQ(surface.getIsoGrid().getGrid().getN(), 2);
+    EXPECT_EQ(surface.getIsoGrid().getCells().size(), records);
     EXPECT_EQ(surface.getSurf().getPositions(), positions);
 }
 
 TEST(Surface, LevelWithoutCutCellsKeepsTheOldTrianglesButNotTheRecords) {
     dvSurface surface;
-    surface.setGrid(sceneGrid());
-    surface.build(kSceneLevel);
+    surface.setGrid(fewCells());
+    surface.build(sceneLevel(kFewCells));
     const std::vector<float> positions = surface.getSurf().getPositions();
     const std::vector<float> normals = surface.getSurf().getNormals();
+    ASSERT_FALSE(positions.empty());
 
     CoutCapture out;
-    // Every sample is at most 450.
+    // Every sample is at most 8.
     EXPECT_EQ(surface.build(1000.0f), 1);
     EXPECT_EQ(out.str(), "Bad Surf!\n");
     EXPECT_TRUE(surface.getIsoGrid().getCells().empty());

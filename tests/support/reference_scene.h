@@ -14,10 +14,11 @@ constexpr int kSceneRecords = 2832;
 constexpr int kSceneTriangles = 18160;
 
 // The level that cuts the same hyperboloid from the field on n cells: it grows as n squared.
-inline float sceneLevel(int n) {
+constexpr float sceneLevel(int n) {
     return static_cast<float>(static_cast<double>(scene::level) * n * n /
                               (scene::gridCells * scene::gridCells));
 }
+static_assert(sceneLevel(scene::gridCells) == scene::level, "the scene's own level");
 
 inline dvGrid sceneGrid() {
     dvGrid grid(scene::gridCells);
