@@ -17,7 +17,8 @@ if [ "${1:-test}" = test ]; then
              openbox wmctrl weston xwayland g++-mingw-w64-x86-64 wine64 wine valgrind dpkg-dev file
              libxres-dev  # what the X server holds for a client, counted in the X11 tests
              clang libclang-rt-dev  # the fuzz target; clang only recommends libFuzzer's runtime
-             clang-format)  # the format check
+             clang-format  # the format check
+             lintian desktop-file-utils appstream)  # the Debian packages' checks
 fi
 
 missing=()
