@@ -41,6 +41,13 @@ env -u DISPLAY ctest --preset windows -j "$jobs"
 # The CPU an idle window takes.
 scripts/idle-cpu.sh 2 || echo "test.sh: the idle CPU was not measured (above); not a test"
 
+# Every case that was skipped, with the reason it gave.
+for build in native sanitize windows web; do
+  awk -v build="$build" '/^[0-9]+\/[0-9]+ Testing: /{name = $3}
+    /: Skipped$/ {getline reason; print "skipped (" build "): " name ": " reason}' \
+    "build/$build/Testing/Temporary/LastTest.log" 2>/dev/null || true
+done
+
 # How the page's pictures compare with the native viewer's, and its memory over 1,000 keys.
 sed -n 's/^\(.*: web against native.*\)/page: \1/p; s/^\(thousand keys: .*\)/page: \1/p' \
   build/web/Testing/Temporary/LastTest.log || true
