@@ -89,24 +89,26 @@ long differingPixels(const Image& a, const Image& b, int tolerance) {
 }
 
 // Read from import's binary PPM.
-Image screenshot(unsigned long window) {
-    int status = 0;
-    const std::string ppm = x11::run(
-        "timeout 30 import -window " + std::to_string(window) + " -depth 8 ppm:- 2>/dev/null",
-        status);
+Image fromPpm(const std::string& ppm) {
     Image image;
     std::istringstream in(ppm);
     std::string magic;
     int maximum = 0;
     in >> magic >> image.width >> image.height >> maximum;
-    if (status != 0 || magic != "P6" || maximum != 255 || image.width <= 0 || image.height <= 0) {
-        return {};
-    }
+    if (magic != "P6" || maximum != 255 || image.width <= 0 || image.height <= 0) return {};
     in.get();  // the one whitespace byte before the samples
     const std::size_t size = 3 * static_cast<std::size_t>(image.width) * image.height;
     image.rgb.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (image.rgb.size() != size) return {};
     return image;
+}
+
+Image screenshot(unsigned long window) {
+    int status = 0;
+    const std::string ppm = x11::run(
+        "timeout 30 import -window " + std::to_string(window) + " -depth 8 ppm:- 2>/dev/null",
+        status);
+    return status == 0 ? fromPpm(ppm) : Image{};
 }
 
 FrameWatch::FrameWatch(unsigned long window, Clock::duration patience)

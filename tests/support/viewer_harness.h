@@ -69,6 +69,8 @@ struct Image {
 long differingOutline(const Image& a, const Image& b);
 // Pixels with a channel that differs by more than tolerance, or -1 when the sizes differ.
 long differingPixels(const Image& a, const Image& b, int tolerance = 0);
+// A binary PPM's pixels; empty when it is none.
+Image fromPpm(const std::string& ppm);
 // A screenshot of the window as the X server shows it; empty when it could not be taken.
 Image screenshot(unsigned long window);
 
