@@ -10,11 +10,14 @@ if [ "${1:-test}" = debian-root ]; then
   packages=(debootstrap tar)
 else
   packages=(cmake ninja-build g++ libx11-dev libgl-dev libglu1-mesa-dev libegl-dev
-              libglx-mesa0 libgl1-mesa-dri xvfb xdotool imagemagick)
+              libglx-mesa0 libgl1-mesa-dri xvfb xdotool imagemagick
+              pkg-config libwayland-dev libwayland-bin wayland-protocols libxkbcommon-dev
+              libdecor-0-dev libdecor-0-plugin-1-cairo)
 fi
 if [ "${1:-test}" = test ]; then
   packages+=(libgtest-dev libgmock-dev googletest libbenchmark-dev x11-apps libxdamage-dev
              openbox wmctrl weston xwayland g++-mingw-w64-x86-64 wine64 wine valgrind dpkg-dev file
+             sway grim wtype  # the Wayland tests: compositor, screenshots, virtual keyboard
              clang libclang-rt-dev  # the fuzz target; clang only recommends libFuzzer's runtime
              clang-format)  # the format check
 fi
