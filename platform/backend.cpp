@@ -1,5 +1,5 @@
-// The choice between the Linux backends, made once at the first call, and the forwarding of
-// every operation to the chosen one.
+// The choice between the Linux backends, made once at the first call, the forwarding of every
+// operation to the chosen one, and what they do alike.
 #include "platform/backend.h"
 
 #include <cstdlib>
@@ -29,7 +29,26 @@ const Backend& backend() {
     return instance;
 }
 
+constexpr int theWindowPixelFormat = 1;
+
 }  // namespace
+
+std::intptr_t packed(int low, int high) {
+    return static_cast<std::intptr_t>((static_cast<std::uint32_t>(low) & 0xFFFFu) |
+                                      ((static_cast<std::uint32_t>(high) & 0xFFFFu) << 16));
+}
+
+int windowPixelFormatFor(const configs::Config* window, const PixelFormat& request) {
+    if (window == nullptr) return 0;
+    return configs::choose({*window}, request, window->visualDepth) == 0 ? theWindowPixelFormat : 0;
+}
+
+bool setWindowPixelFormat(int& pixelFormat, const configs::Config* window, int index) {
+    if (window == nullptr || index != theWindowPixelFormat) return false;
+    if (pixelFormat != 0 && pixelFormat != index) return false;
+    pixelFormat = index;
+    return true;
+}
 
 ModuleHandle moduleHandle() { return backend().moduleHandle(); }
 IconHandle loadApplicationIcon() { return backend().loadApplicationIcon(); }

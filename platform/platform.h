@@ -1,6 +1,7 @@
 // The window-system, pixel-format and GL-context services the window shell needs, and nothing
-// more. One backend implements them: win32.cpp with the real Win32/GDI/WGL calls, x11.cpp with
-// Xlib and GLX. Backends only translate; every rule about handlers and the loop lives above them.
+// more. One backend implements them: win32.cpp with the real Win32/GDI/WGL calls, the x11_*.cpp
+// files with Xlib and GLX. Backends only translate; every rule about handlers and the loop lives
+// above them.
 #pragma once
 
 #include <cstdint>
@@ -93,6 +94,11 @@ struct PixelFormat {
     std::uint8_t depthBits = 0;
     std::uint8_t stencilBits = 0;
 };
+
+// What every window asks for: double-buffered RGBA for OpenGL, 32 colour and 32 depth bits. A
+// backend that fixes a window's visual when it makes the window makes it for this request.
+constexpr PixelFormat windowPixelFormat{
+    pixel::supportOpenGL | pixel::doubleBuffer, pixel::typeRGBA, 32, 0, 32, 0};
 
 // Module, icons, cursor, brush.
 ModuleHandle moduleHandle();                                 // GetModuleHandleA(NULL)

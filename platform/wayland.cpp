@@ -34,15 +34,6 @@ namespace {
 
 using platform::Message;
 
-// Win32 numbers that only the backends produce; the window code never handles them.
-constexpr std::uint32_t sysKeyDown = 260;   // WM_SYSKEYDOWN: F10, Alt and keys pressed with Alt
-constexpr std::uintptr_t sizeRestored = 0;  // SIZE_RESTORED
-constexpr std::uint32_t vkMenu = 0x12;
-constexpr std::uint32_t vkF10 = 0x79;
-
-// The one pixel format of a window: the EGL config chosen when it was created.
-constexpr int pixelFormatIndex = 1;
-
 // Wayland buffers have no visual: an alpha channel would make the compositor blend the window
 // with what is below it, as a 32-bit visual does on X. Configs without one stand for the
 // screen's depth.
@@ -159,15 +150,9 @@ std::vector<std::unique_ptr<RenderContextRecord>>::iterator knownContext(
     });
 }
 
-// Two 16-bit values packed as MAKELPARAM packs them.
-std::intptr_t packed(int low, int high) {
-    return static_cast<std::intptr_t>((static_cast<std::uint32_t>(low) & 0xFFFFu) |
-                                      ((static_cast<std::uint32_t>(high) & 0xFFFFu) << 16));
-}
-
 // The client area in buffer pixels, as GL draws into it.
 std::intptr_t clientSize(const Record& window) {
-    return packed(window.width * window.scale, window.height * window.scale);
+    return platform::packed(window.width * window.scale, window.height * window.scale);
 }
 
 void post(Record& window, std::uint32_t number, std::uintptr_t wparam, std::intptr_t lparam) {
@@ -268,7 +253,7 @@ void resized(Record& window) {
         followSize(window);
     }
     commitBackground(window);
-    post(window, platform::message::size, sizeRestored, clientSize(window));
+    post(window, platform::message::size, platform::sizeRestored, clientSize(window));
 }
 
 // --- Outputs and buffer scale.
@@ -463,8 +448,9 @@ void pressed(xkb_keycode_t key) {
     const std::uint32_t code = platform::virtualKey(keysymOf(key));
     const bool system =
         xkb_state_mod_name_is_active(s.keys, XKB_MOD_NAME_ALT, XKB_STATE_MODS_EFFECTIVE) > 0 ||
-        code == vkMenu || code == vkF10;
-    post(*s.focus, system ? sysKeyDown : platform::message::keyDown, code, 1);  // repeat count 1
+        code == platform::vk::menu || code == platform::vk::f10;
+    post(*s.focus, system ? platform::sysKeyDown : platform::message::keyDown, code,
+         1);  // repeat count 1
 }
 
 // The timer fired once or more since it was last read: one key message however many, so that
@@ -865,8 +851,8 @@ platform::WindowHandle createWindow(const char* className, const char* title, in
     }
     s.queue.clear();  // its size is the one the procedure hears of now
     // As on Windows, the first size message is sent during creation, straight to the procedure.
-    created->windowClass->procedure(handleOf(created), platform::message::size, sizeRestored,
-                                    clientSize(*created));
+    created->windowClass->procedure(handleOf(created), platform::message::size,
+                                    platform::sizeRestored, clientSize(*created));
     return handleOf(created);
 }
 
@@ -952,24 +938,16 @@ void postQuitMessage(int exitCode) {
     state().quitCode = exitCode;
 }
 
-// A window has the one pixel format it was made with, as on X11.
 int choosePixelFormat(platform::DeviceContextHandle dc, const platform::PixelFormat& format) {
     const DeviceContextRecord* context = liveDeviceContext(dc);
     if (context == nullptr || context->window->config == nullptr) return 0;
-    const Record& window = *context->window;
-    return platform::configs::choose({window.described}, format, window.described.visualDepth) == 0
-               ? pixelFormatIndex
-               : 0;
+    return platform::windowPixelFormatFor(&context->window->described, format);
 }
 
 bool setPixelFormat(platform::DeviceContextHandle dc, int index, const platform::PixelFormat&) {
     DeviceContextRecord* context = liveDeviceContext(dc);
-    if (context == nullptr || context->window->config == nullptr || index != pixelFormatIndex) {
-        return false;
-    }
-    if (context->pixelFormat != 0 && context->pixelFormat != index) return false;
-    context->pixelFormat = index;
-    return true;
+    if (context == nullptr || context->window->config == nullptr) return false;
+    return platform::setWindowPixelFormat(context->pixelFormat, &context->window->described, index);
 }
 
 platform::RenderContextHandle createContext(platform::DeviceContextHandle dc) {

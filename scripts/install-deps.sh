@@ -17,6 +17,7 @@ fi
 if [ "${1:-test}" = test ]; then
   packages+=(libgtest-dev libgmock-dev googletest libbenchmark-dev x11-apps libxdamage-dev
              openbox wmctrl weston xwayland g++-mingw-w64-x86-64 wine64 wine valgrind dpkg-dev file
+             libxres-dev  # what the X server holds for a client, counted in the X11 tests
              sway grim wtype  # the Wayland tests: compositor, screenshots, virtual keyboard
              clang libclang-rt-dev  # the fuzz target; clang only recommends libFuzzer's runtime
              clang-format)  # the format check

@@ -66,6 +66,10 @@ done
 mount --bind "$archives" "$root/var/cache/apt/archives"
 mounted+=("$root/var/cache/apt/archives")
 cp /etc/resolv.conf "$root/etc/"
+# apt keeps what it downloads only when told so: the shared cache is what makes a rerun quick. Its
+# folder belongs to this machine's root, so apt downloads as root rather than as _apt.
+printf 'APT::Keep-Downloaded-Packages "true";\nAPT::Sandbox::User "root";\n' \
+  >"$root/etc/apt/apt.conf.d/10isoview-cache"
 
 git clone -q . "$root/root/isoview"
 in_root() {
@@ -74,8 +78,6 @@ in_root() {
 }
 # A fresh minbase root has no git; the scripts need nothing else to start.
 in_root 'apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends git ca-certificates >/dev/null'
-# Debian keeps downloaded packages only when told so; the cache is what makes a rerun quick.
-echo 'APT::Keep-Downloaded-Packages "true";' >"$root/etc/apt/apt.conf.d/10isoview-keep"
 
 echo "== $release: bash scripts/run.sh"
 in_root 'cd /root/isoview && bash scripts/run.sh'

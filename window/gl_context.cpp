@@ -17,14 +17,9 @@ dvGLContext::~dvGLContext() {
 }
 
 int dvGLContext::setupPixelFormat(platform::DeviceContextHandle hdc) {
-    platform::PixelFormat format;
-    format.flags = platform::pixel::supportOpenGL | platform::pixel::doubleBuffer;
-    format.pixelType = platform::pixel::typeRGBA;
-    format.colorBits = 32;
-    format.depthBits = 32;
-    const int index = platform::choosePixelFormat(hdc, format);
+    const int index = platform::choosePixelFormat(hdc, platform::windowPixelFormat);
     if (index == 0) return 0;
-    return platform::setPixelFormat(hdc, index, format) ? 1 : 0;
+    return platform::setPixelFormat(hdc, index, platform::windowPixelFormat) ? 1 : 0;
 }
 
 int dvGLContext::create(platform::DeviceContextHandle hdc) {

@@ -1,4 +1,5 @@
-// The OpenGL rendering context of the one window, and the viewport and first projection.
+// The OpenGL rendering context of the one window, and the viewport and the view's orthographic
+// matrix, which goes onto the model-view matrix: the projection matrix stays the identity.
 #pragma once
 
 #include "platform/platform.h"
@@ -17,7 +18,7 @@ public:
     // context left, if the device context takes no such pixel format or no context can be made
     // current on it.
     int create(platform::DeviceContextHandle hdc);
-    // Double-buffered RGBA with 32 colour and 32 depth bits.
+    // Sets platform::windowPixelFormat on hdc.
     int setupPixelFormat(platform::DeviceContextHandle hdc);
     // mainWindow's cursor at window depth 0 into world coordinates, y negated.
     int unprojectCursor();
@@ -35,12 +36,12 @@ extern dvGLContext mainContext;
 
 // Handler for the size message: the viewport follows mainWindow's client size.
 int onResize(std::uint32_t wparam, std::int32_t lparam);
-// Viewport and orthographic matrix from mainWindow's client rectangle: 0 after the first set-up
-// or when the rectangle is empty, 1 after a later one.
+// Viewport from mainWindow's client rectangle, and an orthographic matrix multiplied onto the
+// model-view matrix: 0 after the first set-up or when the rectangle is empty, 1 after a later one.
 int setupView();
 
-// setupView's state: the client rectangles of its last two calls, and whether the first
-// projection is still to be set.
+// setupView's state: the client rectangles of its last two calls, and whether the first view's
+// matrix is still to be set.
 extern platform::Rect currentRect;
 extern platform::Rect previousRect;
 extern bool firstView;

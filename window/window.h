@@ -47,7 +47,8 @@ public:
     Position addHandler(dvHandler handler);
     int removeHandler(Position position);
     int addDestroyHandler();
-    // Records the mouse position packed in a mouse-move lparam.
+    // Records the mouse position packed in a mouse-move lparam: x from the low 16 bits unsigned
+    // (0 to 65535), y from the high 16 bits signed (-32768 to 32767).
     int setCursor(std::int32_t lparam);
 
     const std::string& getClassName() const { return className; }

@@ -26,6 +26,13 @@ using std::chrono::milliseconds;
 using std::chrono::seconds;
 
 TEST_F(ViewerTest, ShowsItsBackgroundUntilTheFirstKeyAndIgnoresMouseAndResizes) {
+    // Windows reports every resize as a size message; Wine 10 maps no resize of an unmanaged
+    // window by another X client onto the Win32 window (Wine 8 did). Under a window manager it
+    // does: the desktop tests resize through one.
+    if (wineMajorVersion() >= 10) {
+        GTEST_SKIP() << "Wine " << wineMajorVersion()
+                     << " maps no outside resize of an unmanaged window onto the Win32 window";
+    }
     EXPECT_TRUE(shown.all(kWhite)) << "the window is not white before any key";
     EXPECT_TRUE(x11::xdotool("mousemove --window " + std::to_string(viewer.window) + " 10 10"));
     watch->resize(640, 400);
@@ -140,6 +147,13 @@ TEST_F(ViewerTest, EachRotationKeyTurnsThePictureAndAHeldKeyKeepsTurning) {
 }
 
 TEST_F(ViewerTest, AfterAResizeTheNextKeyDrawsIntoTheNewViewport) {
+    // Windows reports every resize as a size message; Wine 10 maps no resize of an unmanaged
+    // window by another X client onto the Win32 window (Wine 8 did). Under a window manager it
+    // does: the desktop tests resize through one.
+    if (wineMajorVersion() >= 10) {
+        GTEST_SKIP() << "Wine " << wineMajorVersion()
+                     << " maps no outside resize of an unmanaged window onto the Win32 window";
+    }
     const Image picture = first();
     const Ray across = castRay(picture, 1, 0);
     const Ray down = castRay(picture, 0, 1);
@@ -147,7 +161,7 @@ TEST_F(ViewerTest, AfterAResizeTheNextKeyDrawsIntoTheNewViewport) {
     const Image stretched = press("space");
     ASSERT_EQ(stretched.width, 640);
     ASSERT_EQ(stretched.height, 400);
-    // The projection stays that of the first key: the picture is stretched to the new size.
+    // The model-view matrix stays the first key's: the picture is stretched to the new size.
     expectRingAround(stretched, across.outer * 640.0 / picture.width,
                      down.outer * 400.0 / picture.height, "stretched picture");
 }

@@ -31,10 +31,10 @@ protected:
 // The window's states on the way.
 bool iconified(const XWindowAttributes& a) { return a.map_state == IsUnmapped; }
 bool shownAsMade(const XWindowAttributes& a) {
-    return a.map_state == IsViewable && a.width == kClientWidth && a.height == kClientHeight;
+    return a.map_state == IsViewable && a.width == clientWidth() && a.height == clientHeight();
 }
 bool shownLarger(const XWindowAttributes& a) {
-    return a.map_state == IsViewable && a.width > kClientWidth && a.height > kClientHeight;
+    return a.map_state == IsViewable && a.width > clientWidth() && a.height > clientHeight();
 }
 
 TEST_F(UnderOpenbox, TheFirstKeyShowsTheLitRingInTheFramedWindow) {
@@ -43,6 +43,13 @@ TEST_F(UnderOpenbox, TheFirstKeyShowsTheLitRingInTheFramedWindow) {
 }
 
 TEST_F(UnderOpenbox, IconifiedAndRestoredTheNextKeyDrawsThePictureAsBefore) {
+    // On Windows a window restored from the task bar is active and gets the keys. Wine 10 leaves
+    // an iconified window that openbox restores without the keyboard focus (Wine 8 gave it back),
+    // so the key that should redraw it goes elsewhere.
+    if (wineMajorVersion() >= 10) {
+        GTEST_SKIP() << "Wine " << wineMajorVersion()
+                     << " gives a window that openbox restores no keyboard focus";
+    }
     const Image picture = first();
     ASSERT_TRUE(change([&] { return x11::xdotool("windowminimize " + id()); }, iconified))
         << "not iconified";
@@ -61,7 +68,7 @@ TEST_F(UnderOpenbox, MaximisedTheNextKeyStretchesThePictureAndRestoredItIsAsBefo
     ASSERT_TRUE(maximise(true, shownLarger)) << "not maximised";
     const Image stretched = pressAfterResize();
     std::printf("maximised client area: %d x %d\n", stretched.width, stretched.height);
-    // The projection stays that of the first key: the picture is stretched to the new size.
+    // The model-view matrix stays the first key's: the picture is stretched to the new size.
     expectRingAround(stretched, across.outer * static_cast<double>(stretched.width) / picture.width,
                      down.outer * static_cast<double>(stretched.height) / picture.height,
                      "maximised picture");

@@ -114,6 +114,13 @@ void storm(FrameWatch& watch, Size final) {
 }
 
 TEST_F(ViewerTest, StormsOfResizesAndMovesBeforeAndAfterTheFirstKeyOnlyChangeTheViewport) {
+    // Windows reports every resize as a size message; Wine 10 maps no resize of an unmanaged
+    // window by another X client onto the Win32 window (Wine 8 did). Under a window manager it
+    // does: the desktop tests resize through one.
+    if (wineMajorVersion() >= 10) {
+        GTEST_SKIP() << "Wine " << wineMajorVersion()
+                     << " maps no outside resize of an unmanaged window onto the Win32 window";
+    }
     constexpr Size early{720, 480};
     constexpr Size late{560, 660};
     storm(*watch, early);
@@ -147,7 +154,7 @@ TEST_F(ViewerTest, StormsOfResizesAndMovesBeforeAndAfterTheFirstKeyOnlyChangeThe
     if (!underWine()) {
         EXPECT_EQ(watch->frames(), 2) << "the storm after the first key drew";
     }
-    // The projection stays the first key's: the picture is stretched to the last client area.
+    // The model-view matrix stays the first key's: the picture is stretched to the last size.
     const Image stretched = press("space");
     ASSERT_EQ(stretched.width, late.width);
     ASSERT_EQ(stretched.height, late.height);

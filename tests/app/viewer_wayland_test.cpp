@@ -69,8 +69,8 @@ std::vector<Image> onX11(const std::vector<std::string>& keys) {
 }
 
 TEST_F(OnSway, ShowsWhiteThenThePicturesOfX11ForTheSameKeys) {
-    ASSERT_EQ(area.width, kClientWidth);
-    ASSERT_EQ(area.height, kClientHeight);
+    ASSERT_EQ(area.width, clientWidth());
+    ASSERT_EQ(area.height, clientHeight());
     EXPECT_TRUE(shown.all(kWhite)) << "the window is not white before any key";
     // The first picture, then turns with the main block's keys and with the keypad's.
     const std::vector<std::string> keys = {"space", "Left Up", "KP_Left KP_Up KP_Home"};
@@ -89,7 +89,7 @@ TEST_F(OnSway, AHeldKeyKeepsTurningAndStopsWithTheRelease) {
     const Image first = press("space", shown);
     ASSERT_TRUE(sway.hold("Right", 1500));
     const Image held = sway.waitStill(area);
-    ASSERT_EQ(held.width, kClientWidth);
+    ASSERT_EQ(held.width, clientWidth());
     EXPECT_NE(differingPixels(held, first), 0) << "holding the key did not turn";
     EXPECT_NE(differingPixels(held, one), 0) << "holding the key turned once only";
     // Repeats do not pile up: once the key is up, nothing more comes.
@@ -183,10 +183,10 @@ protected:
 };
 
 TEST_F(OnScaledSway, DrawsEveryBufferPixelOfATwiceScaledOutput) {
-    ASSERT_EQ(area.width, kClientWidth);
+    ASSERT_EQ(area.width, clientWidth());
     const Image picture = press("space", shown);
-    ASSERT_EQ(picture.width, 2 * kClientWidth);
-    ASSERT_EQ(picture.height, 2 * kClientHeight);
+    ASSERT_EQ(picture.width, 2 * clientWidth());
+    ASSERT_EQ(picture.height, 2 * clientHeight());
     expectRingAround(picture, expectedRadius(kEnd, picture.height),
                      expectedRadius(kEnd, picture.height), "at scale 2");
     // Upscaled, every pixel would be one of a 2 x 2 block of equal ones.
@@ -206,12 +206,12 @@ Rect whiteArea(const Image& image) {
     for (int y = 0; y < image.height; ++y) {
         int run = 0;
         int start = -1;
-        for (int x = 0; x < image.width && run < kClientWidth; ++x) {
+        for (int x = 0; x < image.width && run < clientWidth(); ++x) {
             run = image.at(x, y) == kWhite ? run + 1 : 0;
             if (run == 1) start = x;
         }
-        const bool row = run >= kClientWidth && (area.height == 0 || start == area.x);
-        if (row && area.height == 0) area = {start, y, kClientWidth, 0};
+        const bool row = run >= clientWidth() && (area.height == 0 || start == area.x);
+        if (row && area.height == 0) area = {start, y, clientWidth(), 0};
         if (row) ++area.height;
         if (!row && area.height > 0) break;
     }
@@ -235,14 +235,14 @@ TEST(OnWeston, LibdecorsTitleBarShowsAboveTheWhiteWindow) {
     while (others != 0 && Clock::now() < end && viewer.waitExit({}) == -1) {
         shot = weston.screenshot();
         content = whiteArea(shot);
-        if (content.height != kClientHeight || content.y < kTitleBar) continue;
+        if (content.height != clientHeight() || content.y < kTitleBar) continue;
         bar = shot.at(content.x, content.y - 1);
         others = 0;
         for (int y = content.y - kTitleBar; y < content.y; ++y) {
             for (int x = content.x; x < content.x + 100; ++x) others += shot.at(x, y) != bar;
         }
     }
-    ASSERT_EQ(content.height, kClientHeight) << "no white window; stderr: " << viewer.errors();
+    ASSERT_EQ(content.height, clientHeight()) << "no white window; stderr: " << viewer.errors();
     EXPECT_NE(bar, kWhite);
     EXPECT_EQ(others, 0) << "no title bar of " << kTitleBar << " rows above the window";
     EXPECT_EQ(viewer.errors(), "");

@@ -200,10 +200,7 @@ TEST_F(Win32Window, StockObjectsAreReal) {
 TEST_F(Win32Window, PixelFormatContextAndSwapOnTheWindow) {
     const platform::DeviceContextHandle dc = platform::deviceContext(window);
     ASSERT_NE(dc, nullptr);
-    platform::PixelFormat format;
-    format.flags = platform::pixel::supportOpenGL | platform::pixel::doubleBuffer;
-    format.colorBits = 32;
-    format.depthBits = 32;
+    const platform::PixelFormat format = platform::windowPixelFormat;
     const int index = platform::choosePixelFormat(dc, format);
     ASSERT_GT(index, 0);
     PIXELFORMATDESCRIPTOR chosen{};
@@ -237,10 +234,7 @@ TEST_F(Win32Window, PixelFormatContextAndSwapOnTheWindow) {
 }
 
 TEST_F(Win32Window, NoPixelFormatWithoutADeviceContext) {
-    platform::PixelFormat format;
-    format.flags = platform::pixel::supportOpenGL | platform::pixel::doubleBuffer;
-    format.colorBits = 32;
-    format.depthBits = 32;
+    const platform::PixelFormat format = platform::windowPixelFormat;
     EXPECT_EQ(platform::choosePixelFormat(nullptr, format), 0);
     EXPECT_FALSE(platform::setPixelFormat(nullptr, 1, format));
     EXPECT_EQ(platform::createContext(nullptr), nullptr);

@@ -1,12 +1,14 @@
 // The X11 backend on a real X server: native events in, Win32 message numbers and key codes out.
 #include "platform/gl.h"
 #include "platform/platform.h"
+#include "tests/support/glx_configs.h"
 #include "tests/support/x11_tools.h"
 
 #include <gtest/gtest.h>
 // After GoogleTest: Xlib defines macros such as None and Bool.
 #include <GL/glx.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XRes.h>
 
 #include <algorithm>
 #include <iterator>
@@ -113,19 +115,11 @@ Shown showWindow(const char* title, int width = 320, int height = 240) {
 
 std::intptr_t sizeParam(int width, int height) { return width | height << 16; }
 
-platform::PixelFormat windowCodeFormat() {
-    platform::PixelFormat format;
-    format.flags = platform::pixel::supportOpenGL | platform::pixel::doubleBuffer;
-    format.colorBits = 32;
-    format.depthBits = 32;
-    return format;
-}
-
 // A GL context made current on the window's device context in the window code's format; null
 // when any step failed.
 platform::RenderContextHandle currentContext(platform::DeviceContextHandle dc) {
-    const int index = platform::choosePixelFormat(dc, windowCodeFormat());
-    if (!platform::setPixelFormat(dc, index, windowCodeFormat())) return nullptr;
+    const int index = platform::choosePixelFormat(dc, platform::windowPixelFormat);
+    if (!platform::setPixelFormat(dc, index, platform::windowPixelFormat)) return nullptr;
     const platform::RenderContextHandle context = platform::createContext(dc);
     if (context != nullptr && !platform::makeCurrent(dc, context)) {
         platform::deleteContext(context);
@@ -217,89 +211,22 @@ TEST(X11Windows, ItCarriesTitlePidAndAWhiteBackground) {
     EXPECT_EQ(x11::pixelAt(window.id, 319, 239), 0xFFFFFFu);
 }
 
-// Keys that Xvfb's keyboard lacks, bound to spare keycodes while the object lives, as on a
-// keyboard that has them; xdotool would bind each only for the moment of its own press, and
-// the mapping is back to none by the time the test looks the key up.
-class ExtraKeys {
-public:
-    explicit ExtraKeys(const std::vector<const char*>& names) : display(XOpenDisplay(nullptr)) {
-        if (display == nullptr) return;
-        int min = 0;
-        int max = 0;
-        XDisplayKeycodes(display, &min, &max);
-        int width = 0;
-        KeySym* map =
-            XGetKeyboardMapping(display, static_cast<KeyCode>(min), max - min + 1, &width);
-        if (map == nullptr) return;
-        auto name = names.begin();
-        for (int code = min; code <= max && name != names.end(); ++code) {
-            const KeySym* syms = map + static_cast<std::ptrdiff_t>(code - min) * width;
-            if (std::any_of(syms, syms + width, [](KeySym sym) { return sym != NoSymbol; }))
-                continue;
-            KeySym sym = XStringToKeysym(*name++);
-            XChangeKeyboardMapping(display, code, 1, &sym, 1);
-            codes.push_back(code);
-        }
-        XFree(map);
-        XSync(display, False);
-    }
-    ~ExtraKeys() {
-        if (display == nullptr) return;
-        for (const int code : codes) {
-            KeySym none = NoSymbol;
-            XChangeKeyboardMapping(display, code, 1, &none, 1);
-        }
-        XCloseDisplay(display);
-    }
-    ExtraKeys(const ExtraKeys&) = delete;
-    ExtraKeys& operator=(const ExtraKeys&) = delete;
-
-    std::size_t bound() const { return codes.size(); }
-
-private:
-    Display* display;
-    std::vector<int> codes;
-};
-
+// One key of each run and kind the key table knows, as the server delivers it: the table itself
+// is the unit test's; this is the way from an X key event to its keysym.
 TEST(X11Keys, KeyPressesArriveAsVirtualKeyCodes) {
     struct Case {
         const char* key;
         std::uint32_t code;
     };
-    // xdotool sends each key to the window with the modifiers that give its keysym: a keypad
-    // digit carries NumLock, a keypad movement key does not.
+    // xdotool sends each key to the window with the modifiers that give its keysym: a capital
+    // carries Shift, a keypad digit NumLock, a keypad movement key neither.
     // clang-format off
     const Case cases[] = {
-        {"End", 0x23},      {"Home", 0x24},        {"Left", 0x25},         {"Up", 0x26},
-        {"Right", 0x27},    {"Down", 0x28},        {"space", 0x20},        {"a", 0x41},
-        {"m", 0x4D},        {"z", 0x5A},           {"A", 0x41},            {"Z", 0x5A},
-        {"0", 0x30},        {"5", 0x35},           {"9", 0x39},            {"Escape", 0x1B},
-        {"Return", 0x0D},   {"Tab", 0x09},         {"BackSpace", 0x08},    {"Prior", 0x21},
-        {"Next", 0x22},     {"Insert", 0x2D},      {"Delete", 0x2E},       {"F1", 0x70},
-        {"F12", 0x7B},      {"F13", 0x7C},         {"F18", 0x81},          {"F24", 0x87},
-        {"minus", 0xBD},
-        {"equal", 0xBB},    {"bracketleft", 0xDB}, {"bracketright", 0xDD}, {"semicolon", 0xBA},
-        {"apostrophe", 0xDE}, {"grave", 0xC0},     {"backslash", 0xDC},    {"comma", 0xBC},
-        {"period", 0xBE},   {"slash", 0xBF},       {"Shift_L", 0x10},      {"Shift_R", 0x10},
-        {"Control_L", 0x11}, {"Control_R", 0x11},  {"Caps_Lock", 0x14},    {"Pause", 0x13},
-        {"Print", 0x2C},    {"Scroll_Lock", 0x91}, {"Super_L", 0x5B},      {"Super_R", 0x5C},
-        {"Menu", 0x5D},
-        // The keypad with NumLock off.
-        {"KP_Home", 0x24},  {"KP_End", 0x23},      {"KP_Left", 0x25},      {"KP_Up", 0x26},
-        {"KP_Right", 0x27}, {"KP_Down", 0x28},     {"KP_Prior", 0x21},     {"KP_Next", 0x22},
-        {"KP_Insert", 0x2D}, {"KP_Delete", 0x2E},  {"KP_Begin", 0x0C},
-        // The keypad with NumLock on, and its keys that NumLock does not change.
-        {"KP_0", 0x60},     {"KP_1", 0x61},        {"KP_5", 0x65},         {"KP_7", 0x67},
-        {"KP_8", 0x68},     {"KP_9", 0x69},        {"KP_Decimal", 0x6E},
-        {"KP_Multiply", 0x6A}, {"KP_Add", 0x6B},   {"KP_Subtract", 0x6D},  {"KP_Divide", 0x6F},
-        {"KP_Separator", 0x6C}, {"KP_Enter", 0x0D}, {"Clear", 0x0C},
-        // Keys with no virtual-key code of their own still arrive.
-        {"Cyrillic_a", 0xFF}, {"Greek_alpha", 0xFF}, {"Hyper_L", 0xFF},    {"XF86Launch5", 0xFF},
+        {"Up", 0x26},   {"m", 0x4D},    {"A", 0x41},       {"5", 0x35},    {"F12", 0x7B},
+        {"KP_5", 0x65}, {"KP_Home", 0x24}, {"minus", 0xBD},
+        {"Cyrillic_a", 0xFF},  // no virtual-key code of its own, yet a key press
     };
     // clang-format on
-    const std::vector<const char*> missing = {"F13", "F18", "F24", "KP_Separator", "Clear"};
-    const ExtraKeys extra(missing);
-    ASSERT_EQ(extra.bound(), missing.size()) << "no spare keycodes";
     const Shown window = showWindow("keys");
     ASSERT_NE(window.id, 0u);
     std::string keys;
@@ -438,6 +365,70 @@ TEST(X11Windows, DestroyedByAnotherClientTheProcedureHearsOfIt) {
     EXPECT_EQ(platform::deviceContext(window.handle), nullptr);
 }
 
+// The colormaps and cursors that the server holds for the X client that made `window`, counted
+// by the server itself (X-Resource) on a connection of the caller's own; -1 when it cannot say.
+struct Held {
+    int colormaps = -1;
+    int cursors = -1;
+};
+
+Held heldBy(unsigned long window) {
+    Held held;
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return held;
+    int eventBase = 0;
+    int errorBase = 0;
+    int count = 0;
+    XResType* types = nullptr;
+    if (XResQueryExtension(display, &eventBase, &errorBase) &&
+        XResQueryClientResources(display, window, &count, &types) != 0) {
+        const Atom colormap = XInternAtom(display, "COLORMAP", False);
+        const Atom cursor = XInternAtom(display, "CURSOR", False);
+        held = {0, 0};
+        for (int i = 0; i < count; ++i) {
+            if (types[i].resource_type == colormap) held.colormaps += types[i].count;
+            if (types[i].resource_type == cursor) held.cursors += types[i].count;
+        }
+        XFree(types);
+    }
+    XCloseDisplay(display);
+    return held;
+}
+
+// However a window goes, its colormap and cursor go with it: a process that makes windows for a
+// long time holds no more in the server than its live windows need.
+TEST(X11Windows, ItsColormapAndCursorGoWithIt) {
+    struct Way {
+        const char* what;  // also the window's title
+        void (*destroy)(const Shown&);
+    };
+    const Way ways[] = {
+        {"closed by the default processing of close",
+         [](const Shown& w) { platform::defaultProcedure(w.handle, msg::close, 0, 0); }},
+        {"destroyed by another client",
+         [](const Shown& w) {
+             ASSERT_TRUE(x11::xdotool("windowclose " + std::to_string(w.id)));
+             pumpUntil([&] { return !sentTo(w.handle, msg::destroy).empty(); });
+         }},
+    };
+    // The first window opens the connection; what the process holds with it is the baseline.
+    const Shown kept = showWindow("kept");
+    ASSERT_NE(kept.id, 0u);
+    const Held before = heldBy(kept.id);
+    ASSERT_GE(before.colormaps, 1) << "no X-Resource count of the window's colormap";
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.what);
+        const Shown window = showWindow(way.what);
+        ASSERT_NE(window.id, 0u);
+        EXPECT_EQ(heldBy(kept.id).colormaps, before.colormaps + 1);
+        way.destroy(window);
+        EXPECT_EQ(platform::deviceContext(window.handle), nullptr);
+        const Held after = heldBy(kept.id);
+        EXPECT_EQ(after.colormaps, before.colormaps);
+        EXPECT_EQ(after.cursors, before.cursors);
+    }
+}
+
 TEST(X11Queue, TheQuitMessageComesBeforeWindowEvents) {
     const Shown window = showWindow("quit first");
     ASSERT_NE(window.id, 0u);
@@ -497,14 +488,14 @@ TEST(X11PixelFormat, EveryRequestGLXCanServeGetsTheWindowsFormat) {
         EXPECT_FALSE(platform::setPixelFormat(dc, 0, format)) << c.what;
         EXPECT_FALSE(platform::setPixelFormat(dc, 2, format)) << c.what;
     }
-    EXPECT_EQ(platform::choosePixelFormat(nullptr, windowCodeFormat()), 0);
+    EXPECT_EQ(platform::choosePixelFormat(nullptr, platform::windowPixelFormat), 0);
 }
 
 TEST(X11PixelFormat, AContextRendersIntoItsWindowAndSwaps) {
     const Shown window = showWindow("rendering", 64, 48);
     ASSERT_NE(window.id, 0u);
     const platform::DeviceContextHandle dc = platform::deviceContext(window.handle);
-    const platform::PixelFormat format = windowCodeFormat();
+    const platform::PixelFormat format = platform::windowPixelFormat;
 
     EXPECT_EQ(platform::createContext(dc), nullptr);  // no pixel format yet
     EXPECT_FALSE(platform::setPixelFormat(dc, 2, format));
@@ -522,7 +513,8 @@ TEST(X11PixelFormat, AContextRendersIntoItsWindowAndSwaps) {
     GLboolean doubleBuffered = GL_FALSE;
     glGetIntegerv(GL_DEPTH_BITS, &depthBits);
     glGetBooleanv(GL_DOUBLEBUFFER, &doubleBuffered);
-    EXPECT_EQ(depthBits, 32);
+    // The closest depth this display's driver offers for the request, not one driver's number.
+    EXPECT_EQ(depthBits, x11::closestDepthBits(format.depthBits));
     EXPECT_EQ(doubleBuffered, GL_TRUE);
 
     // The window was made with the visual of the config its context renders with.
@@ -624,7 +616,7 @@ TEST(X11Handles, NullHandlesAreRefused) {
     EXPECT_FALSE(platform::updateWindow(nullptr));
     EXPECT_FALSE(platform::clientRect(nullptr, rect));
     EXPECT_EQ(rect.right, 3);
-    EXPECT_FALSE(platform::setPixelFormat(nullptr, 1, windowCodeFormat()));
+    EXPECT_FALSE(platform::setPixelFormat(nullptr, 1, platform::windowPixelFormat));
     EXPECT_EQ(platform::createContext(nullptr), nullptr);
     EXPECT_FALSE(platform::deleteContext(nullptr));
     EXPECT_FALSE(platform::swapBuffers(nullptr));

@@ -63,7 +63,7 @@ fi
 path=$PATH
 tools=()
 case $case in
-  no-git) tools=(dirname cmp clang-format-14 clang-format) ;;
+  no-git) tools=(dirname cmp clang-format) ;;
   other-version) tools=(dirname cmp git) ;;
 esac
 if [ ${#tools[@]} -gt 0 ]; then

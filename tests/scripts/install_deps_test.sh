@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs scripts/install-deps.sh in one of its situations and checks what it did: CASE is root,
-# sudo, no-apt-get, no-sudo, nothing-missing or build. The script sees a PATH of stand-ins only:
+# sudo, no-apt-get, no-sudo, nothing-missing, build or debian-root. The script sees a PATH of
+# stand-ins only:
 # dpkg-query (every package missing, or none), id (root or not), and, where the case has them,
 # apt-get, which logs its arguments and DEBIAN_FRONTEND, and sudo, which logs and then resets
 # the environment as the real one does.
@@ -38,18 +39,19 @@ else
   stand_in dpkg-query "exit 1"
 fi
 if [ "$case" = root ] || [ "$case" = no-apt-get ] || [ "$case" = nothing-missing ] ||
-   [ "$case" = build ]; then
+   [ "$case" = build ] || [ "$case" = debian-root ]; then
   stand_in id 'echo 0'
 else
   stand_in id 'echo 1000'
 fi
-[ "$case" = no-apt-get ] || [ "$case" = build ] ||
+[ "$case" = no-apt-get ] || [ "$case" = build ] || [ "$case" = debian-root ] ||
   stand_in apt-get "echo \"apt-get DEBIAN_FRONTEND=\${DEBIAN_FRONTEND:-} \$*\" >>'$log'"
 [ "$case" != sudo ] ||
   stand_in sudo "echo \"sudo \$*\" >>'$log'; exec env -i PATH=\"\$PATH\" \"\$@\""
 
 mode=test
 [ "$case" != build ] || mode=build
+[ "$case" != debian-root ] || mode=debian-root
 status=0
 env -i PATH="$bin" "$(command -v bash)" "$script" "$mode" >"$dir/out" 2>"$dir/err" || status=$?
 calls=$(cat "$log")
@@ -93,6 +95,11 @@ case $case in
   build)
     by_hand "no apt-get"
     ! grep -q 'wine' <<<"$errors" || fail "named the test packages for a build"
+    ;;
+  debian-root)
+    # What scripts/test-in-debian.sh needs, and none of the build's or the tests' packages.
+    [ "$status" -eq 1 ] || fail "exited with $status, not 1"
+    grep -q 'by hand: debootstrap tar$' <<<"$errors" || fail "did not name debootstrap and tar alone"
     ;;
   nothing-missing)
     [ "$status" -eq 0 ] || fail "exited with $status"

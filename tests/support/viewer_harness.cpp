@@ -44,6 +44,27 @@ void endWineSession() {
 #endif
 }
 
+struct Size {
+    int width = 0;
+    int height = 0;
+};
+
+// The Windows build's client area for an 800 x 600 window, as its metrics program prints it.
+Size clientSize() {
+#ifdef ISOVIEW_WINE_METRICS_COMMAND
+    static const Size size = [] {
+        int status = 0;
+        std::istringstream words(x11::run(ISOVIEW_WINE_METRICS_COMMAND " 2>/dev/null", status));
+        Size s;
+        if (status != 0 || !(words >> s.width >> s.height)) return Size{};
+        return s;
+    }();
+    return size;
+#else
+    return {800, 600};
+#endif
+}
+
 // End a session that an earlier test without any display may have left behind (these tests run
 // alone).
 const bool endedSession = (endWineSession(), true);
@@ -209,6 +230,20 @@ bool FrameWatch::syncWindowManager() {
         return false;
     }
     return waitEvents([&] { return answers >= expected; });
+}
+
+int clientWidth() { return clientSize().width; }
+int clientHeight() { return clientSize().height; }
+
+int wineMajorVersion() {
+    if (!underWine()) return 0;
+    static const int major = [] {
+        int status = 0;
+        const std::string version = x11::run("wine --version 2>/dev/null", status);
+        int number = 0;
+        return status == 0 && std::sscanf(version.c_str(), "wine-%d", &number) == 1 ? number : 0;
+    }();
+    return major;
 }
 
 void FrameWatch::resize(int width, int height) {
@@ -562,10 +597,10 @@ void DesktopTest::SetUp() {
 }
 
 void DesktopTest::expectFirstPicture(const Image& picture) {
-    ASSERT_EQ(picture.width, kClientWidth);
-    ASSERT_EQ(picture.height, kClientHeight);
-    expectRingAround(picture, expectedRadius(kEnd, kClientHeight),
-                     expectedRadius(kEnd, kClientHeight), "first picture");
+    ASSERT_EQ(picture.width, clientWidth());
+    ASSERT_EQ(picture.height, clientHeight());
+    expectRingAround(picture, expectedRadius(kEnd, clientHeight()),
+                     expectedRadius(kEnd, clientHeight()), "first picture");
 }
 
 int ViewerSession::close(Clock::duration bound) {

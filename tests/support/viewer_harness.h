@@ -37,9 +37,15 @@ constexpr Clock::duration kCloseBound = underWine() ? std::chrono::seconds(20)
                                                     : std::chrono::seconds(5);
 
 // The client area of the viewer's 800 x 600 window. Under Wine that is the outer size, and the
-// client area is what Wine leaves inside, with a window manager or without one.
-constexpr int kClientWidth = underWine() ? 792 : 800;
-constexpr int kClientHeight = underWine() ? 573 : 600;
+// client area is what the system's frame and caption metrics leave inside, with a window manager
+// or without one; they differ between Wine versions, so the Windows build's own metrics say.
+int clientWidth();
+int clientHeight();
+
+// The major version of the Wine that runs the viewer (`wine --version`), 0 when none does. Wine 10
+// maps less of what another X client or a window manager does to an unmanaged or iconified
+// window onto its Win32 window than Wine 8 did; the tests that need it say so.
+int wineMajorVersion();
 
 struct Rgb {
     int r, g, b;

@@ -15,7 +15,9 @@ until [ -f "$build/CMakeCache.txt" ]; do
   build=$(dirname "$build")
 done
 
-export WINEPREFIX=$build/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# The exes run on Wine's X11 driver: Wine 10 would also try its Wayland one, whose library
+# writes a line of its own on stderr when there is no Wayland session.
+export WINEPREFIX=$build/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winewayland.drv=d"
 unset WINEARCH WINESERVER WINELOADER
 
 # First use of the prefix: make it, one caller at a time.

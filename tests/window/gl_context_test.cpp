@@ -3,6 +3,7 @@
 #include "window/gl_context.h"
 
 #include "platform/gl.h"
+#include "tests/support/glx_configs.h"
 #include "tests/support/x11_tools.h"
 #include "tests/window/window_test_support.h"
 #include "window/window.h"
@@ -124,7 +125,8 @@ TEST_F(GLContextTest, CreateMakesADoubleBufferedContextWithDepthState) {
     EXPECT_EQ(hint, GL_NICEST);
     EXPECT_EQ(clearDepth, 1.0);
     EXPECT_EQ(doubleBuffered, GL_TRUE);
-    EXPECT_EQ(depthBits, 32);
+    // The request's 32 bits where the driver has them, else the closest it has for the window.
+    EXPECT_EQ(depthBits, x11::closestDepthBits(32));
     EXPECT_EQ(mainContext.getWorldPos(), (std::array<double, 3>{0, 0, 0}));
 }
 

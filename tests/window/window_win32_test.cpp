@@ -58,9 +58,14 @@ TEST(Win32StartUp, MainWindowIsAShownWin32WindowWithOnlyTheDestroyHandler) {
     ASSERT_EQ(mainWindow.getHandlers().size(), 1u);
     EXPECT_TRUE(isDestroyHandler(mainWindow.getHandlers().front()));
     EXPECT_EQ(mainWindow.getCursor(), (std::array<std::int32_t, 3>{0, 0, 0}));
-    // The 800 x 600 are the outer size; Wine without a window manager draws an 8 x 27 frame.
-    EXPECT_EQ(mainWindow.clientWidth(), 792);
-    EXPECT_EQ(mainWindow.clientHeight(), 573);
+    // The 800 x 600 are the outer size: the client area is what the system's frame and caption
+    // for the window's styles leave of it.
+    RECT frame = {0, 0, 0, 0};
+    ASSERT_TRUE(AdjustWindowRectEx(&frame,
+                                   static_cast<DWORD>(GetWindowLongA(mainHwnd(), GWL_STYLE)), FALSE,
+                                   static_cast<DWORD>(GetWindowLongA(mainHwnd(), GWL_EXSTYLE))));
+    EXPECT_EQ(mainWindow.clientWidth(), 800 - (frame.right - frame.left));
+    EXPECT_EQ(mainWindow.clientHeight(), 600 - (frame.bottom - frame.top));
     EXPECT_EQ(mainWindow.show(), 0);  // already visible
 }
 

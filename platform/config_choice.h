@@ -1,17 +1,18 @@
-// The X11 backend's answer to a pixel-format request: of the GLX framebuffer configs a display
-// offers, the nearest to the request, as ChoosePixelFormat answers with the nearest format it
-// has. Pure, so that lists of configs as drivers report them can be ranked without an X server.
+// A backend's answer to a pixel-format request where the window system has framebuffer configs
+// (GLX, EGL) rather than pixel formats: of the configs a display offers, the nearest to the
+// request, as ChoosePixelFormat answers with the nearest format it has. Pure, so that lists of
+// configs as drivers report them can be ranked without a display.
 #pragma once
 
 #include "platform/platform.h"
 
 #include <vector>
 
-namespace platform::glx {
+namespace platform::configs {
 
-// What GLX reports of one framebuffer config and of its X visual.
+// What the window system reports of one framebuffer config and of its visual (the GLX names).
 struct Config {
-    bool window = false;        // GLX_WINDOW_BIT and an X visual to make the window with
+    bool window = false;        // GLX_WINDOW_BIT and a visual to make the window with
     bool rgba = false;          // GLX_RGBA_BIT
     bool doubleBuffer = false;  // GLX_DOUBLEBUFFER
     int visualDepth = 0;        // the visual's depth
@@ -27,7 +28,7 @@ struct Config {
 // or -1 when none may.
 //
 // Nothing answers a request that does not ask for OpenGL, asks for colour-index pixels, or asks
-// for anything but PFD_SUPPORT_OPENGL, PFD_DOUBLEBUFFER and PFD_DRAW_TO_WINDOW (a GLX window has
+// for anything but PFD_SUPPORT_OPENGL, PFD_DOUBLEBUFFER and PFD_DRAW_TO_WINDOW (a GL window has
 // no GDI, bitmap or stereo formats). Nor can a config that makes no window, is not RGBA, or has
 // other buffering than the request (double exactly when PFD_DOUBLEBUFFER is asked for). Every
 // other config may answer, whatever its bit counts: so a double-buffered RGBA window config
@@ -44,4 +45,4 @@ struct Config {
 //  7. the earlier in the list, as the driver ordered it.
 int choose(const std::vector<Config>& configs, const PixelFormat& request, int screenDepth);
 
-}  // namespace platform::glx
+}  // namespace platform::configs

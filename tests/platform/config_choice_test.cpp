@@ -1,5 +1,5 @@
-// The X11 backend's pixel-format choice, ranked over config lists as drivers report them.
-#include "platform/glx_choice.h"
+// The pixel-format choice among framebuffer configs, ranked over lists as drivers report them.
+#include "platform/config_choice.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 namespace {
 
-using platform::glx::Config;
+using platform::configs::Config;
 
 // A config as written in the cases: "db" or "sb" (double or single buffered), "v24" a TrueColor
 // visual of depth 24 ("v24dc" DirectColor), then c colour (a alpha among them), d depth,
@@ -114,10 +114,9 @@ constexpr std::uint32_t gl = platform::pixel::supportOpenGL;
 constexpr std::uint32_t db = platform::pixel::doubleBuffer;
 constexpr std::uint32_t toWindow = platform::pixel::drawToWindow;
 
-// What the window code asks for.
-const platform::PixelFormat windowCode = request(gl | db, 32, 32);
+const platform::PixelFormat windowCode = platform::windowPixelFormat;
 
-TEST(GLXChoice, TheNearestConfigOfWhatTheDriverOffers) {
+TEST(ConfigChoice, TheNearestConfigOfWhatTheDriverOffers) {
     struct Case {
         const char* what;
         std::vector<Config> list;
@@ -167,7 +166,7 @@ TEST(GLXChoice, TheNearestConfigOfWhatTheDriverOffers) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const int chosen = platform::glx::choose(c.list, c.request, c.screenDepth);
+        const int chosen = platform::configs::choose(c.list, c.request, c.screenDepth);
         if (c.chosen == nullptr) {
             EXPECT_EQ(chosen, -1);
             continue;

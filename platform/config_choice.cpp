@@ -1,8 +1,8 @@
-#include "platform/glx_choice.h"
+#include "platform/config_choice.h"
 
 #include <tuple>
 
-namespace platform::glx {
+namespace platform::configs {
 
 namespace {
 
@@ -39,4 +39,4 @@ int choose(const std::vector<Config>& configs, const PixelFormat& request, int s
     return chosen;
 }
 
-}  // namespace platform::glx
+}  // namespace platform::configs
