@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "iso/combination.h"
-#include "platform/gl.h"
 
 using isoview::binomial;
 using isoview::combinationTable;
@@ -188,19 +187,6 @@ int dvSurf::addCellTriangles(const dvCellList& records, int n, int k, int first)
 int dvSurf::computeNormals() {
     for (std::size_t o = 0; o < positions.size(); o += 9)
         flatNormal(&positions[o], &normals[o / 3]);
-    return 1;
-}
-
-int dvSurf::draw() const {
-    glBegin(GL_TRIANGLES);
-    for (std::size_t o = 0; o < positions.size(); o += 9) {
-        const float* color = &colors[o / 3];
-        glColor3f(color[0], color[1], color[2]);
-        for (std::size_t v = o; v < o + 9; v += 3) {
-            glVertex3f(positions[v], positions[v + 1], positions[v + 2]);
-        }
-    }
-    glEnd();
     return 1;
 }
 

@@ -12,11 +12,6 @@ int dvSurface::build(float level) {
     return 1;
 }
 
-int dvSurface::draw() const {
-    surf.draw();
-    return 1;
-}
-
 int dvSurface::applyLight(const dvSun& light, float factor) {
     return surf.applyLight(light, factor) ? 1 : 0;
 }

@@ -20,7 +20,8 @@ if [ "${1:-test}" = test ]; then
              libxres-dev  # what the X server holds for a client, counted in the X11 tests
              sway grim wtype  # the Wayland tests: compositor, screenshots, virtual keyboard
              clang libclang-rt-dev  # the fuzz target; clang only recommends libFuzzer's runtime
-             clang-format)  # the format check
+             clang-format  # the format check
+             lintian desktop-file-utils appstream)  # the Debian packages' checks
 fi
 
 missing=()

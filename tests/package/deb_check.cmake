@@ -1,97 +1,222 @@
-# cmake -DBUILD_DIR=... -DCONFIG=... -DVERSION=... -DWORK_DIR=... -DSOURCE_DIR=... -DGENERATOR=...
-#       -DCXX=... -P deb_check.cmake
-# Makes the Debian package of BUILD_DIR with cpack, unpacks it into a scratch root, checks its
-# control fields, runs the installed viewer without a display and builds the consumer against
-# the installed CMake package.
+# cmake -DSTEP=... -DWORK_DIR=... [step's variables] -P deb_check.cmake
+# The two Debian packages of the native build, as a distribution and a user get them. Each step
+# fails at its first failing check:
+#   make     (BUILD_DIR, CONFIG, VERSION): cpack makes exactly isoview_VERSION_ARCH.deb and
+#            libisoview-dev_VERSION_ARCH.deb in WORK_DIR; the other steps read them there.
+#   lintian  (PACKAGE): lintian reports no error and no warning on the package.
+#   viewer:  the viewer package installs with dpkg into a scratch root whose package database
+#            has every package of this machine but the -dev ones; it holds none of the
+#            development files, its Depends name the packages of the libraries the viewer
+#            loads, and the installed viewer, with no display, says why and ends with 1.
+#   desktop: its installed desktop entry and AppStream metainfo pass their validators.
+#   dev      (SOURCE_DIR, CONFIG, GENERATOR, CXX): the -dev package depends on libgl-dev alone,
+#            holds the libraries and the CMake package in the multiarch folder, and the consumer
+#            builds against it, unpacked into a scratch root.
 cmake_minimum_required(VERSION 3.20)
-file(REMOVE_RECURSE ${WORK_DIR})
-execute_process(COMMAND cpack -G DEB -C ${CONFIG} --config ${BUILD_DIR}/CPackConfig.cmake
-                        -B ${WORK_DIR}
-                OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
-file(GLOB deb ${WORK_DIR}/*.deb)
-list(LENGTH deb count)
-if(NOT count EQUAL 1)
-  message(FATAL_ERROR "cpack made ${count} .deb files: ${deb}")
-endif()
 
-function(field name variable)
+# The .deb of package name in WORK_DIR.
+function(deb_of name variable)
+  file(GLOB deb ${WORK_DIR}/${name}_*.deb)
+  list(LENGTH deb count)
+  if(NOT count EQUAL 1)
+    message(FATAL_ERROR "'${deb}' in ${WORK_DIR} for the package ${name}: the make step makes one")
+  endif()
+  set(${variable} ${deb} PARENT_SCOPE)
+endfunction()
+
+function(field deb name variable)
   execute_process(COMMAND dpkg-deb --field ${deb} ${name} OUTPUT_VARIABLE value
                   OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
   set(${variable} "${value}" PARENT_SCOPE)
 endfunction()
-field(Package package)
-field(Version version)
-if(NOT package STREQUAL "isoview" OR NOT version STREQUAL VERSION)
-  message(FATAL_ERROR "the package is '${package}' '${version}', not 'isoview' '${VERSION}'")
-endif()
 
-# Depends: every shared library the viewer needs comes from a package named there, and the
-# CMake package's find_dependency(OpenGL) needs libgl-dev.
-field(Depends depends)
-string(REGEX REPLACE "\\([^)]*\\)" "" names "${depends}")
-string(REGEX REPLACE "[ ]*[,|][ ]*" ";" names "${names}")
-string(STRIP "${names}" names)
-if(NOT "libgl-dev" IN_LIST names)
-  message(FATAL_ERROR "Depends lacks libgl-dev: ${depends}")
-endif()
+# The package names in a Depends field, without versions and alternatives' bars.
+function(depends_names deb variable)
+  field(${deb} Depends depends)
+  string(REGEX REPLACE "\\([^)]*\\)" "" names "${depends}")
+  string(REGEX REPLACE "[ ]*[,|][ ]*" ";" names "${names}")
+  string(STRIP "${names}" names)
+  set(${variable} "${names}" PARENT_SCOPE)
+endfunction()
 
-set(root ${WORK_DIR}/root)
-execute_process(COMMAND dpkg-deb -x ${deb} ${root} COMMAND_ERROR_IS_FATAL ANY)
-set(viewer ${root}/usr/bin/isoview)
-if(NOT EXISTS ${viewer})
-  message(FATAL_ERROR "the package has no usr/bin/isoview")
-endif()
+# Installs deb with dpkg into a new root whose package database holds this machine's packages
+# except those named *-dev: dpkg then refuses a package that depends on a -dev package.
+function(install_into root deb)
+  file(REMOVE_RECURSE ${root})
+  set(admin ${root}/var/lib/dpkg)
+  file(MAKE_DIRECTORY ${admin}/info ${admin}/updates)
+  execute_process(COMMAND dpkg-query --show --showformat
+                          "Package: \${Package}\nStatus: \${Status}\nArchitecture: \${Architecture}\nMulti-Arch: \${Multi-Arch}\nVersion: \${Version}\nProvides: \${Provides}\nMaintainer: -\nDescription: -\n\n"
+                  OUTPUT_VARIABLE stanzas COMMAND_ERROR_IS_FATAL ANY)
+  # Fields that a package lacks come out empty, which dpkg would not parse.
+  string(REGEX REPLACE "\n[A-Za-z-]+: \n" "\n" stanzas "${stanzas}")
+  string(REGEX REPLACE "\n[A-Za-z-]+: \n" "\n" stanzas "${stanzas}")
+  string(REGEX REPLACE "Package: [^\n]*-dev(:[a-z0-9]+)?\n([^\n]+\n)*\n" "" stanzas "${stanzas}")
+  if(stanzas MATCHES "Package: [^\n]*-dev[:\n]")
+    message(FATAL_ERROR "the scratch package database still holds a -dev package")
+  endif()
+  file(WRITE ${admin}/status "${stanzas}")
+  execute_process(COMMAND dpkg --root=${root} --log=/dev/null --install ${deb}
+                  RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+  if(NOT status EQUAL 0)
+    # dpkg warns about every package of the copied database that has no file list.
+    string(REGEX REPLACE "dpkg: warning: files list file for package [^\n]*\n" "" errors
+                         "${errors}")
+    message(FATAL_ERROR
+            "dpkg could not install ${deb} into a root without -dev packages:\n${output}${errors}")
+  endif()
+endfunction()
 
-# The libraries the viewer names (NEEDED), where the loader finds them.
-execute_process(COMMAND objdump --private-headers ${viewer} OUTPUT_VARIABLE headers
-                COMMAND_ERROR_IS_FATAL ANY)
-string(REGEX MATCHALL "NEEDED +[^\n]+" needed "${headers}")
-execute_process(COMMAND ldd ${viewer} OUTPUT_VARIABLE loaded COMMAND_ERROR_IS_FATAL ANY)
-string(REPLACE "\n" ";" loaded "${loaded}")
-foreach(entry IN LISTS needed)
-  string(REGEX REPLACE "NEEDED +" "" soname "${entry}")
-  set(library "")
-  foreach(line IN LISTS loaded)
-    if(line MATCHES "^[\t ]*([^ ]+) => ([^ ]+)" AND CMAKE_MATCH_1 STREQUAL soname)
-      set(library ${CMAKE_MATCH_2})
+if(STEP STREQUAL "make")
+  file(REMOVE_RECURSE ${WORK_DIR})
+  execute_process(COMMAND cpack -G DEB -C ${CONFIG} --config ${BUILD_DIR}/CPackConfig.cmake
+                          -B ${WORK_DIR}
+                  OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+  execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE arch
+                  OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  file(GLOB made RELATIVE ${WORK_DIR} ${WORK_DIR}/*.deb)
+  set(expected isoview_${VERSION}_${arch}.deb libisoview-dev_${VERSION}_${arch}.deb)
+  list(SORT made)
+  list(SORT expected)
+  if(NOT made STREQUAL expected)
+    message(FATAL_ERROR "cpack made '${made}', not '${expected}'")
+  endif()
+  foreach(deb IN LISTS made)
+    string(REGEX REPLACE "_.*" "" name ${deb})
+    field(${WORK_DIR}/${deb} Package package)
+    field(${WORK_DIR}/${deb} Version version)
+    if(NOT package STREQUAL name OR NOT version STREQUAL VERSION)
+      message(FATAL_ERROR "${deb} holds the package '${package}' '${version}'")
     endif()
   endforeach()
-  if(library STREQUAL "")
-    message(FATAL_ERROR "the loader finds no ${soname}, which the viewer needs")
+
+elseif(STEP STREQUAL "lintian")
+  deb_of(${PACKAGE} deb)
+  # Lintian prints each finding as "<severity letter>: <package>...": E and W are errors and
+  # warnings; I (information), P (pedantic), X (experimental) and O (overridden) are not.
+  execute_process(COMMAND lintian --allow-root ${deb}
+                  RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+  if(output MATCHES "(^|\n)[EW]: " OR NOT status EQUAL 0)
+    message(FATAL_ERROR "lintian on ${deb} ended with ${status}:\n${output}${errors}")
   endif()
-  # With a merged /usr the loader's path and the one dpkg knows may differ in their /usr.
-  file(REAL_PATH ${library} real)
-  set(owner "")
-  foreach(path ${library} ${real})
-    string(REGEX REPLACE "^/usr/" "/" bare "${path}")
-    foreach(candidate ${bare} /usr${bare})
-      if(owner STREQUAL "")
-        execute_process(COMMAND dpkg-query --search ${candidate} OUTPUT_VARIABLE search
-                        RESULT_VARIABLE status ERROR_QUIET)
-        if(status EQUAL 0)
-          string(REGEX REPLACE "[:,].*" "" owner "${search}")
-        endif()
+
+elseif(STEP STREQUAL "viewer")
+  deb_of(isoview deb)
+  set(root ${WORK_DIR}/viewer-root)
+  install_into(${root} ${deb})
+  execute_process(COMMAND dpkg --root=${root} --listfiles isoview OUTPUT_VARIABLE files
+                  COMMAND_ERROR_IS_FATAL ANY)
+  if(files MATCHES "/usr/include|\\.a\n|/cmake/")
+    message(FATAL_ERROR "the viewer package holds development files:\n${files}")
+  endif()
+
+  # Every shared library that the viewer loads comes from a package named in Depends, which
+  # names no -dev package.
+  depends_names(${deb} names)
+  if(names MATCHES "-dev(;|$)")
+    message(FATAL_ERROR "the viewer package depends on a development package: ${names}")
+  endif()
+  set(viewer ${root}/usr/bin/isoview)
+  execute_process(COMMAND objdump --private-headers ${viewer} OUTPUT_VARIABLE headers
+                  COMMAND_ERROR_IS_FATAL ANY)
+  string(REGEX MATCHALL "NEEDED +[^\n]+" needed "${headers}")
+  execute_process(COMMAND ldd ${viewer} OUTPUT_VARIABLE loaded COMMAND_ERROR_IS_FATAL ANY)
+  string(REPLACE "\n" ";" loaded "${loaded}")
+  foreach(entry IN LISTS needed)
+    string(REGEX REPLACE "NEEDED +" "" soname "${entry}")
+    set(library "")
+    foreach(line IN LISTS loaded)
+      if(line MATCHES "^[\t ]*([^ ]+) => ([^ ]+)" AND CMAKE_MATCH_1 STREQUAL soname)
+        set(library ${CMAKE_MATCH_2})
       endif()
     endforeach()
+    if(library STREQUAL "")
+      message(FATAL_ERROR "the loader finds no ${soname}, which the viewer needs")
+    endif()
+    # With a merged /usr the loader's path and the one dpkg knows may differ in their /usr.
+    file(REAL_PATH ${library} real)
+    set(owner "")
+    foreach(path ${library} ${real})
+      string(REGEX REPLACE "^/usr/" "/" bare "${path}")
+      foreach(candidate ${bare} /usr${bare})
+        if(owner STREQUAL "")
+          execute_process(COMMAND dpkg-query --search ${candidate} OUTPUT_VARIABLE search
+                          RESULT_VARIABLE status ERROR_QUIET)
+          if(status EQUAL 0)
+            string(REGEX REPLACE "[:,].*" "" owner "${search}")
+          endif()
+        endif()
+      endforeach()
+    endforeach()
+    if(owner STREQUAL "")
+      message(FATAL_ERROR "no package owns ${library}, which the viewer needs")
+    endif()
+    if(NOT owner IN_LIST names)
+      message(FATAL_ERROR "the viewer needs ${library} of ${owner}, which Depends lacks: ${names}")
+    endif()
   endforeach()
-  if(owner STREQUAL "")
-    message(FATAL_ERROR "no package owns ${library}, which the viewer needs")
-  endif()
-  if(NOT owner IN_LIST names)
-    message(FATAL_ERROR "the viewer needs ${library} of ${owner}, which Depends lacks: ${depends}")
-  endif()
-endforeach()
 
-# Without any X server the viewer says why on stderr and ends with status 1.
-execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY ${viewer}
-                RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors)
-if(NOT status EQUAL 1 OR NOT output STREQUAL ""
-   OR NOT errors STREQUAL "Error in initing Drovik :: Pellum window!\n")
-  message(FATAL_ERROR "the installed viewer ended with '${status}', printed '${output}' and '${errors}'")
+  # Without any display, X11 or Wayland, the viewer says why on stderr and ends with status 1.
+  file(MAKE_DIRECTORY ${WORK_DIR}/runtime)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
+                          XDG_RUNTIME_DIR=${WORK_DIR}/runtime ${viewer}
+                  RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+  if(NOT status EQUAL 1 OR NOT output STREQUAL ""
+     OR NOT errors STREQUAL "Error in initing Drovik :: Pellum window!\n")
+    message(FATAL_ERROR "the installed viewer ended with '${status}', printed '${output}' and '${errors}'")
+  endif()
+
+elseif(STEP STREQUAL "desktop")
+  deb_of(isoview deb)
+  set(root ${WORK_DIR}/desktop-root)
+  install_into(${root} ${deb})
+  set(entry ${root}/usr/share/applications/isoview.desktop)
+  file(GLOB metainfo ${root}/usr/share/metainfo/*.metainfo.xml)
+  if(NOT EXISTS ${entry} OR NOT metainfo MATCHES "^[^;]+$")
+    message(FATAL_ERROR "the viewer package lacks its desktop entry or its one metainfo file: '${metainfo}'")
+  endif()
+  # desktop-file-validate prints its errors and warnings, and hints, which are neither.
+  execute_process(COMMAND desktop-file-validate ${entry}
+                  RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  if(NOT status EQUAL 0 OR output MATCHES "(error|warning): ")
+    message(FATAL_ERROR "desktop-file-validate on the installed entry:\n${output}")
+  endif()
+  # appstreamcli fails on an error or a warning; infos and pedantic notes pass.
+  execute_process(COMMAND appstreamcli validate --no-net ${metainfo}
+                  RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  if(NOT status EQUAL 0 OR output MATCHES "(^|\n)[EW]: ")
+    message(FATAL_ERROR "appstreamcli validate on the installed metainfo:\n${output}")
+  endif()
+  # The metainfo launches the installed entry.
+  file(READ ${metainfo} xml)
+  if(NOT xml MATCHES "<launchable type=\"desktop-id\">isoview.desktop</launchable>")
+    message(FATAL_ERROR "the metainfo does not launch isoview.desktop:\n${xml}")
+  endif()
+
+elseif(STEP STREQUAL "dev")
+  deb_of(libisoview-dev deb)
+  depends_names(${deb} names)
+  if(NOT names STREQUAL "libgl-dev")
+    message(FATAL_ERROR "the -dev package depends on '${names}', not libgl-dev alone")
+  endif()
+  # The -dev package needs libgl-dev, which the root's database lacks: dpkg only unpacks it.
+  set(root ${WORK_DIR}/dev-root)
+  file(REMOVE_RECURSE ${root})
+  execute_process(COMMAND dpkg-deb --extract ${deb} ${root} COMMAND_ERROR_IS_FATAL ANY)
+  # The libraries and the CMake package in the multiarch folder, as Debian's own.
+  execute_process(COMMAND dpkg-architecture --query DEB_HOST_MULTIARCH OUTPUT_VARIABLE multiarch
+                  OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  foreach(file libisoview_iso.a libisoview_draw.a libisoview_geometry.a
+               cmake/isoview/isoviewConfig.cmake)
+    if(NOT EXISTS ${root}/usr/lib/${multiarch}/${file})
+      message(FATAL_ERROR "the -dev package has no usr/lib/${multiarch}/${file}")
+    endif()
+  endforeach()
+  execute_process(COMMAND ${CMAKE_COMMAND} -DPREFIX=${root}/usr -DCONFIG=${CONFIG}
+                          -DWORK_DIR=${WORK_DIR}/consumer -DSOURCE_DIR=${SOURCE_DIR}
+                          -DGENERATOR=${GENERATOR} -DCXX=${CXX}
+                          -P ${CMAKE_CURRENT_LIST_DIR}/consumer_check.cmake
+                  COMMAND_ERROR_IS_FATAL ANY)
+else()
+  message(FATAL_ERROR "unknown step '${STEP}'")
 endif()
-
-execute_process(COMMAND ${CMAKE_COMMAND} -DPREFIX=${root}/usr -DCONFIG=${CONFIG}
-                        -DWORK_DIR=${WORK_DIR}/consumer -DSOURCE_DIR=${SOURCE_DIR}
-                        -DGENERATOR=${GENERATOR} -DCXX=${CXX}
-                        -P ${CMAKE_CURRENT_LIST_DIR}/consumer_check.cmake
-                COMMAND_ERROR_IS_FATAL ANY)

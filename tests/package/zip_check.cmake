@@ -1,8 +1,9 @@
-# cmake -DBUILD_DIR=... -DCONFIG=... -DVERSION=... -DWORK_DIR=... -DOBJDUMP=... -DWINE_RUN=...
-#       -DVERSION_TEST=... -P zip_check.cmake
-# Makes the Windows zip of BUILD_DIR with cpack and unpacks it: it holds the viewer's exe alone,
-# stripped of debug information and symbols, with its version resource; run under Wine without
-# a display, the exe says why on stderr and ends with status 1.
+# cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DCONFIG=... -DVERSION=... -DWORK_DIR=... -DOBJDUMP=...
+#       -DWINE_RUN=... -DVERSION_TEST=... -P zip_check.cmake
+# Makes the Windows zip of BUILD_DIR with cpack and unpacks it: it holds the viewer's exe,
+# stripped of debug information and symbols, with its version resource, and README.txt and
+# LICENSE.txt, both with Windows line ends; run under Wine without a display, the exe says why on
+# stderr and ends with status 1.
 file(REMOVE_RECURSE ${WORK_DIR})
 execute_process(COMMAND cpack -G ZIP -C ${CONFIG} --config ${BUILD_DIR}/CPackConfig.cmake
                         -B ${WORK_DIR}
@@ -14,11 +15,44 @@ if(NOT EXISTS ${zip})
 endif()
 file(ARCHIVE_EXTRACT INPUT ${zip} DESTINATION ${WORK_DIR}/unpacked)
 file(GLOB_RECURSE files RELATIVE ${WORK_DIR}/unpacked ${WORK_DIR}/unpacked/*)
-set(exe isoview-${VERSION}-win64/bin/isoview.exe)
-if(NOT files STREQUAL exe)
-  message(FATAL_ERROR "the zip holds '${files}', not ${exe} alone")
+set(top isoview-${VERSION}-win64)
+set(expected ${top}/LICENSE.txt ${top}/README.txt ${top}/bin/isoview.exe)
+list(SORT files)
+if(NOT files STREQUAL expected)
+  message(FATAL_ERROR "the zip holds '${files}', not '${expected}'")
 endif()
-set(exe ${WORK_DIR}/unpacked/${exe})
+set(top ${WORK_DIR}/unpacked/${top})
+set(exe ${top}/bin/isoview.exe)
+
+# Hex digits two by two, each byte followed by a space, so that matches fall on whole bytes.
+function(read_bytes file variable)
+  file(READ ${file} hex HEX)
+  string(REGEX REPLACE "(..)" "\\1 " bytes "${hex}")
+  set(${variable} "${bytes}" PARENT_SCOPE)
+endfunction()
+
+# LICENSE.txt is the tree's LICENSE, line for line with CR LF ends.
+read_bytes(${top}/LICENSE.txt licence)
+read_bytes(${SOURCE_DIR}/LICENSE expected)
+string(REPLACE "0a " "0d 0a " expected "${expected}")
+if(NOT licence STREQUAL expected)
+  message(FATAL_ERROR "LICENSE.txt is not LICENSE with CR LF line ends")
+endif()
+# README.txt names the program's version, every key that turns the view and the licence file,
+# and ends its lines with CR LF alone.
+read_bytes(${top}/README.txt bytes)
+string(REGEX MATCHALL "(0d )?0a " ends "${bytes}")
+list(REMOVE_DUPLICATES ends)
+if(NOT ends STREQUAL "0d 0a ")
+  message(FATAL_ERROR "README.txt does not end every line with CR LF")
+endif()
+file(READ ${top}/README.txt readme)
+foreach(word "version ${VERSION}" Up Down Left Right Home End "LICENSE.txt")
+  string(FIND "${readme}" "${word}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "README.txt does not name '${word}':\n${readme}")
+  endif()
+endforeach()
 
 execute_process(COMMAND ${OBJDUMP} --section-headers --syms ${exe} OUTPUT_VARIABLE headers
                 COMMAND_ERROR_IS_FATAL ANY)
