@@ -1,128 +1,24 @@
-// Wayland backend of platform/platform.h: xdg-shell windows (framed by the compositor through
-// xdg-decoration, or else by libdecor), EGL contexts for desktop GL, keys through xkbcommon. As on
-// X11, native events become the Win32 message numbers and virtual-key codes the window code
-// expects, and a window asked to close is destroyed here.
+// Wayland windows and events for platform/platform.h: xdg-shell windows (framed by the
+// compositor through xdg-decoration, or else by libdecor), keys through xkbcommon. As on X11,
+// native events become the Win32 message numbers and virtual-key codes the window code expects,
+// and a window asked to close is destroyed here.
 #include "platform/backend.h"
-#include "platform/config_choice.h"
 #include "platform/keysym.h"
+#include "platform/wayland_internal.h"
 
-#include "xdg-decoration-unstable-v1-client-protocol.h"
-#include "xdg-shell-client-protocol.h"
-
-#include <EGL/egl.h>
-#include <EGL/eglext.h>
-#include <libdecor.h>
 #include <poll.h>
 #include <sys/mman.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
-#include <wayland-client.h>
-#include <wayland-egl.h>
-#include <xkbcommon/xkbcommon.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
-#include <deque>
-#include <map>
-#include <memory>
 #include <string>
-#include <vector>
+
+namespace platform::wayland {
 
 namespace {
-
-using platform::Message;
-
-// Wayland buffers have no visual: an alpha channel would make the compositor blend the window
-// with what is below it, as a 32-bit visual does on X. Configs without one stand for the
-// screen's depth.
-constexpr int opaqueDepth = 24;
-
-struct Output {
-    wl_output* output = nullptr;
-    std::uint32_t name = 0;
-    int scale = 1;
-};
-
-struct Record;
-
-struct DeviceContextRecord {
-    Record* window;
-    int pixelFormat = 0;  // 0 until setPixelFormat succeeds
-};
-
-struct Record {
-    const platform::WindowClass* windowClass = nullptr;
-    DeviceContextRecord dc{this};
-    wl_surface* surface = nullptr;  // null once the window is destroyed
-    // Framed by the compositor: the shell's objects; framed by libdecor: its frame.
-    xdg_surface* shellSurface = nullptr;
-    xdg_toplevel* toplevel = nullptr;
-    zxdg_toplevel_decoration_v1* decoration = nullptr;
-    libdecor_frame* frame = nullptr;
-    wl_egl_window* native = nullptr;
-    EGLSurface eglSurface = EGL_NO_SURFACE;
-    EGLConfig config = nullptr;           // null when EGL offers no config for a window
-    platform::configs::Config described;  // what EGL reports of config
-    int width = 0;                        // in surface coordinates; buffers are scale times larger
-    int height = 0;
-    int scale = 1;
-    int pendingWidth = 0;  // the last toplevel configure's size, 0 when the client chooses
-    int pendingHeight = 0;
-    bool configured = false;
-    bool shown = false;
-    bool painted = false;
-    bool drawn = false;  // a GL frame was swapped: the backend commits no more buffers itself
-    bool destroying = false;
-    std::vector<const Output*> outputs;  // those the surface is on
-};
-
-struct RenderContextRecord {
-    EGLContext egl;
-    EGLConfig config;
-};
-
-struct State {
-    wl_display* display = nullptr;
-    wl_registry* registry = nullptr;
-    wl_compositor* compositor = nullptr;
-    wl_shm* shm = nullptr;
-    xdg_wm_base* shell = nullptr;
-    zxdg_decoration_manager_v1* decorations = nullptr;
-    libdecor* decor = nullptr;  // made for the first window where the compositor draws no frames
-    wl_seat* seat = nullptr;
-    wl_keyboard* keyboard = nullptr;
-    std::vector<std::unique_ptr<Output>> outputs;
-    xkb_context* xkb = nullptr;
-    xkb_keymap* keymap = nullptr;
-    xkb_state* keys = nullptr;
-    Record* focus = nullptr;  // the window that has the keyboard
-    // Key repeat as the compositor asks for it; until it says, the X server's defaults.
-    std::int32_t repeatRate = 25;  // per second; 0: no repeat
-    std::int32_t repeatDelay = 660;
-    xkb_keycode_t repeating = 0;  // 0: none
-    int repeatTimer = -1;
-    bool eglTried = false;
-    EGLDisplay egl = EGL_NO_DISPLAY;
-    std::map<std::string, platform::WindowClass> classes;  // the key owns the name
-    std::vector<std::unique_ptr<Record>> windows;          // records outlive their windows
-    std::vector<std::unique_ptr<RenderContextRecord>> contexts;
-    std::deque<Message> queue;  // translated events not yet peeked
-    bool quitPosted = false;    // as on Windows, one quit message at most is pending
-    int quitCode = 0;
-};
-
-// Never destroyed: mainContext deletes its GL context after every other static object is gone.
-State& state() {
-    static State* const instance = new State;
-    return *instance;
-}
-
-// The handles of platform.h stand for this backend's records.
-platform::WindowHandle handleOf(Record* record) {
-    return reinterpret_cast<platform::WindowHandle>(record);
-}
 
 Record* liveWindow(platform::WindowHandle handle) {
     for (const auto& window : state().windows) {
@@ -131,23 +27,6 @@ Record* liveWindow(platform::WindowHandle handle) {
         }
     }
     return nullptr;
-}
-
-DeviceContextRecord* liveDeviceContext(platform::DeviceContextHandle handle) {
-    for (const auto& window : state().windows) {
-        if (reinterpret_cast<platform::DeviceContextHandle>(&window->dc) == handle) {
-            return window->surface != nullptr ? &window->dc : nullptr;
-        }
-    }
-    return nullptr;
-}
-
-std::vector<std::unique_ptr<RenderContextRecord>>::iterator knownContext(
-    platform::RenderContextHandle handle) {
-    auto& contexts = state().contexts;
-    return std::find_if(contexts.begin(), contexts.end(), [handle](const auto& context) {
-        return reinterpret_cast<platform::RenderContextHandle>(context.get()) == handle;
-    });
 }
 
 // The client area in buffer pixels, as GL draws into it.
@@ -203,46 +82,6 @@ void commitBackground(Record& window) {
     wl_surface_attach(window.surface, buffer, 0, 0);
     wl_surface_damage(window.surface, 0, 0, window.width, window.height);
     wl_surface_commit(window.surface);
-}
-
-// Binds context to the window's surface. A hidden window's compositor sends no frame events: a
-// swap that waited for one would block the loop, and with it every close and signal, until the
-// window shows again; the interval belongs to the surface.
-bool bind(const Record& window, EGLContext context) {
-    const EGLDisplay display = state().egl;
-    if (!eglMakeCurrent(display, window.eglSurface, window.eglSurface, context)) return false;
-    eglSwapInterval(display, 0);
-    return true;
-}
-
-// Mesa's software rasterizer takes a window's size when it first draws a frame, which it does
-// for a bound surface as soon as it is bound: a surface bound before its first swap would keep
-// its old size for that frame, whatever the resize. A new surface of the new size takes its
-// place then, and the context's state goes with it unchanged.
-void followSize(Record& window) {
-    const EGLDisplay display = state().egl;
-    const EGLContext context = eglGetCurrentContext();
-    if (window.drawn || context == EGL_NO_CONTEXT ||
-        eglGetCurrentSurface(EGL_DRAW) != window.eglSurface) {
-        return;
-    }
-    wl_egl_window* const oldNative = window.native;
-    const EGLSurface oldSurface = window.eglSurface;
-    window.native = wl_egl_window_create(window.surface, window.width * window.scale,
-                                         window.height * window.scale);
-    window.eglSurface =
-        window.native != nullptr
-            ? eglCreatePlatformWindowSurface(display, window.config, window.native, nullptr)
-            : EGL_NO_SURFACE;
-    if (window.eglSurface != EGL_NO_SURFACE && bind(window, context)) {
-        eglDestroySurface(display, oldSurface);
-        wl_egl_window_destroy(oldNative);
-        return;
-    }
-    if (window.eglSurface != EGL_NO_SURFACE) eglDestroySurface(display, window.eglSurface);
-    if (window.native != nullptr) wl_egl_window_destroy(window.native);
-    window.native = oldNative;
-    window.eglSurface = oldSurface;
 }
 
 // A new client size: GL's next frame fills it, the window code hears of it as on Windows.
@@ -641,78 +480,6 @@ void pump(int timeout) {
     if ((fds[1].revents & POLLIN) != 0) repeat();
 }
 
-// --- EGL.
-
-EGLDisplay eglDisplay() {
-    State& s = state();
-    if (s.eglTried) return s.egl;
-    s.eglTried = true;
-    EGLDisplay display = eglGetPlatformDisplay(EGL_PLATFORM_WAYLAND_KHR, s.display, nullptr);
-    if (display == EGL_NO_DISPLAY) return EGL_NO_DISPLAY;
-    EGLint major = 0;
-    EGLint minor = 0;
-    if (!eglInitialize(display, &major, &minor)) return EGL_NO_DISPLAY;
-    if (!eglBindAPI(EGL_OPENGL_API)) {
-        eglTerminate(display);
-        return EGL_NO_DISPLAY;
-    }
-    s.egl = display;
-    return display;
-}
-
-EGLint configAttribute(EGLDisplay display, EGLConfig config, EGLint attribute) {
-    EGLint value = 0;
-    return eglGetConfigAttrib(display, config, attribute, &value) ? value : 0;
-}
-
-platform::configs::Config describe(EGLDisplay display, EGLConfig config) {
-    platform::configs::Config c;
-    const auto attribute = [&](EGLint name) { return configAttribute(display, config, name); };
-    c.window = (attribute(EGL_SURFACE_TYPE) & EGL_WINDOW_BIT) != 0 &&
-               (attribute(EGL_RENDERABLE_TYPE) & EGL_OPENGL_BIT) != 0;
-    c.rgba = attribute(EGL_COLOR_BUFFER_TYPE) == EGL_RGB_BUFFER;
-    c.doubleBuffer = true;  // an EGL window surface always has a back buffer
-    c.visualDepth = attribute(EGL_RED_SIZE) + attribute(EGL_GREEN_SIZE) + attribute(EGL_BLUE_SIZE) +
-                    attribute(EGL_ALPHA_SIZE);
-    c.trueColor = true;
-    c.colorBits = attribute(EGL_BUFFER_SIZE);
-    c.depthBits = attribute(EGL_DEPTH_SIZE);
-    c.stencilBits = attribute(EGL_STENCIL_SIZE);
-    c.samples = attribute(EGL_SAMPLES);
-    const EGLint caveat = attribute(EGL_CONFIG_CAVEAT);
-    c.caveat = caveat != 0 && caveat != EGL_NONE;
-    return c;
-}
-
-// The config a window is made with, the nearest to the window code's request, and its
-// surface; the window stays without one when EGL or every fitting config is missing.
-void chooseConfig(Record& window) {
-    const EGLDisplay display = eglDisplay();
-    EGLint count = 0;
-    if (display == EGL_NO_DISPLAY || !eglGetConfigs(display, nullptr, 0, &count) || count <= 0) {
-        return;
-    }
-    std::vector<EGLConfig> configs(static_cast<std::size_t>(count));
-    if (!eglGetConfigs(display, configs.data(), count, &count)) return;
-    configs.resize(static_cast<std::size_t>(count));
-    std::vector<platform::configs::Config> list;
-    for (EGLConfig config : configs) list.push_back(describe(display, config));
-    const int chosen = platform::configs::choose(list, platform::windowPixelFormat, opaqueDepth);
-    if (chosen < 0) return;
-    window.native = wl_egl_window_create(window.surface, window.width * window.scale,
-                                         window.height * window.scale);
-    if (window.native == nullptr) return;
-    const EGLConfig config = configs[static_cast<std::size_t>(chosen)];
-    window.eglSurface = eglCreatePlatformWindowSurface(display, config, window.native, nullptr);
-    if (window.eglSurface == EGL_NO_SURFACE) {
-        wl_egl_window_destroy(window.native);
-        window.native = nullptr;
-        return;
-    }
-    window.config = config;
-    window.described = list[static_cast<std::size_t>(chosen)];
-}
-
 // DestroyWindow: the procedure sees the destroy message while the window is still valid.
 void destroyWindow(Record& window) {
     if (window.destroying) return;
@@ -723,15 +490,7 @@ void destroyWindow(Record& window) {
         s.focus = nullptr;
         stopRepeat();
     }
-    if (window.eglSurface != EGL_NO_SURFACE) {
-        // A context keeps no binding to a surface that is gone.
-        if (eglGetCurrentSurface(EGL_DRAW) == window.eglSurface) {
-            eglMakeCurrent(s.egl, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-        }
-        eglDestroySurface(s.egl, window.eglSurface);
-        window.eglSurface = EGL_NO_SURFACE;
-    }
-    if (window.native != nullptr) wl_egl_window_destroy(window.native);
+    destroySurface(window);
     if (window.frame != nullptr) {
         libdecor_frame_unref(window.frame);
     } else {
@@ -938,66 +697,7 @@ void postQuitMessage(int exitCode) {
     state().quitCode = exitCode;
 }
 
-int choosePixelFormat(platform::DeviceContextHandle dc, const platform::PixelFormat& format) {
-    const DeviceContextRecord* context = liveDeviceContext(dc);
-    if (context == nullptr || context->window->config == nullptr) return 0;
-    return platform::windowPixelFormatFor(&context->window->described, format);
-}
-
-bool setPixelFormat(platform::DeviceContextHandle dc, int index, const platform::PixelFormat&) {
-    DeviceContextRecord* context = liveDeviceContext(dc);
-    if (context == nullptr || context->window->config == nullptr) return false;
-    return platform::setWindowPixelFormat(context->pixelFormat, &context->window->described, index);
-}
-
-platform::RenderContextHandle createContext(platform::DeviceContextHandle dc) {
-    const DeviceContextRecord* context = liveDeviceContext(dc);
-    if (context == nullptr || context->pixelFormat == 0) return nullptr;
-    const EGLConfig config = context->window->config;
-    const EGLContext egl = eglCreateContext(state().egl, config, EGL_NO_CONTEXT, nullptr);
-    if (egl == EGL_NO_CONTEXT) return nullptr;
-    state().contexts.push_back(
-        std::make_unique<RenderContextRecord>(RenderContextRecord{egl, config}));
-    return reinterpret_cast<platform::RenderContextHandle>(state().contexts.back().get());
-}
-
-// With no context, nothing is current and the device context is not looked at.
-bool makeCurrent(platform::DeviceContextHandle dc, platform::RenderContextHandle context) {
-    State& s = state();
-    if (context == nullptr) {
-        return s.egl == EGL_NO_DISPLAY ||
-               eglMakeCurrent(s.egl, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-    }
-    const auto render = knownContext(context);
-    const DeviceContextRecord* device = liveDeviceContext(dc);
-    if (render == s.contexts.end() || device == nullptr || device->pixelFormat == 0 ||
-        (*render)->config != device->window->config) {
-        return false;
-    }
-    return bind(*device->window, (*render)->egl);
-}
-
-bool deleteContext(platform::RenderContextHandle context) {
-    State& s = state();
-    const auto found = knownContext(context);
-    if (found == s.contexts.end()) return false;
-    if (eglGetCurrentContext() == (*found)->egl) {
-        eglMakeCurrent(s.egl, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-    }
-    eglDestroyContext(s.egl, (*found)->egl);
-    s.contexts.erase(found);
-    return true;
-}
-
-bool swapBuffers(platform::DeviceContextHandle dc) {
-    DeviceContextRecord* device = liveDeviceContext(dc);
-    if (device == nullptr || device->pixelFormat == 0) return false;
-    if (!eglSwapBuffers(state().egl, device->window->eglSurface)) return false;
-    device->window->drawn = true;
-    return true;
-}
-
-const platform::Backend wayland{
+const Backend table{
     moduleHandle,     loadApplicationIcon, loadIcon,          loadArrowCursor,  whiteBrush,
     registerClass,    createWindow,        deviceContext,     showWindow,       updateWindow,
     clientRect,       peekMessage,         waitMessage,       translateMessage, dispatchMessage,
@@ -1007,8 +707,27 @@ const platform::Backend wayland{
 
 }  // namespace
 
+// Never destroyed: mainContext deletes its GL context after every other static object is gone.
+State& state() {
+    static State* const instance = new State;
+    return *instance;
+}
+
+WindowHandle handleOf(Record* record) { return reinterpret_cast<WindowHandle>(record); }
+
+DeviceContextRecord* liveDeviceContext(platform::DeviceContextHandle handle) {
+    for (const auto& window : state().windows) {
+        if (reinterpret_cast<platform::DeviceContextHandle>(&window->dc) == handle) {
+            return window->surface != nullptr ? &window->dc : nullptr;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace platform::wayland
+
 namespace platform {
 
-const Backend* waylandBackend() { return connect() ? &wayland : nullptr; }
+const Backend* waylandBackend() { return wayland::connect() ? &wayland::table : nullptr; }
 
 }  // namespace platform
