@@ -59,6 +59,9 @@ trap 'exit 130' INT
 trap 'exit 143' TERM
 
 tar -C "$root" -xf "$bare"
+# A root file system's top is open to every user (the tar keeps the 0700 of its staging folder):
+# the Wayland tests run their compositor as nobody.
+chmod 755 "$root"
 for m in proc sys dev dev/pts; do
   mount --bind "/$m" "$root/$m"
   mounted+=("$root/$m")
