@@ -63,6 +63,7 @@ Sway::Sway(int scale) {
         std::ofstream out(config);
         out << "output HEADLESS-1 mode " << 1280 * scale << "x" << 720 * scale
             << " position 0 0 scale " << scale << "\n"
+            << "xwayland disable\n"
             << "for_window [app_id=\"isoview\"] floating enable, border none, move position 0 0\n";
     }
     if (chown(dir.c_str(), nobody, nobody) != 0 || chown(config.c_str(), nobody, nobody) != 0) {
