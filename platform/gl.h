@@ -1,4 +1,5 @@
-// OpenGL 1.1 and GLU headers; on Windows they need the Win32 declarations first.
+// OpenGL 1.1 and GLU headers; on Windows they need the Win32 declarations first, in the
+// browser the layer over the emulation.
 #pragma once
 
 #ifdef _WIN32
@@ -11,5 +12,9 @@
 #include <windows.h>
 #endif
 
+#ifdef __EMSCRIPTEN__
+#include "platform/web_gl.h"
+#else
 #include <GL/gl.h>
 #include <GL/glu.h>
+#endif

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in Release and runs them: memory figures first, then every timing with
-# its baseline from the same run, and a table of medians with their ratios at the end.
+# its baseline from the same run, and a table of medians with their ratios at the end. Then the
+# page's key to frame and held-key frame rate in headless Chromium, beside the native viewer's
+# (Release, on a private Xvfb), measured in the same run.
 # Extra arguments go to the benchmark, e.g. --benchmark_filter=extract.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -10,3 +12,11 @@ cmake --preset bench >/dev/null
 cmake --build --preset bench
 build/bench/bench/isoview_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_min_time=0.2 --benchmark_color=false "$@"
+
+# The page against the native viewer: keys sent to each, frames counted where each shows them.
+cmake --build --preset bench --target isoview
+c++ -O2 -o build/bench/native_keys bench/native_keys.cpp -lX11 -lXdamage
+tests/support/with-xvfb.sh bench/native-keys.sh build/bench/native_keys build/bench/app/isoview
+scripts/install-deps.sh web
+scripts/web-build.sh tests >/dev/null
+NODE_PATH=$PWD/build/web/npm/node_modules node bench/web_bench.js build/web/app

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing need, only those that are missing.
-# Usage: scripts/install-deps.sh [build|test|debian-root]
-#   build: the viewer alone; test: everything; debian-root: what scripts/test-in-debian.sh needs
+# Usage: scripts/install-deps.sh [build|test|web|debian-root]
+#   build: the viewer alone; test: everything; web: the page (scripts/run-web.sh);
+#   debian-root: what scripts/test-in-debian.sh needs
 # Without apt-get, or as a user other than root without sudo, it names the missing packages in
 # one line and exits with status 1.
 set -euo pipefail
 
 if [ "${1:-test}" = debian-root ]; then
   packages=(debootstrap tar)
+elif [ "${1:-test}" = web ]; then
+  packages=(cmake ninja-build)
 else
   packages=(cmake ninja-build g++ libx11-dev libgl-dev libglu1-mesa-dev libegl-dev
               libglx-mesa0 libgl1-mesa-dri xvfb xdotool imagemagick
@@ -21,7 +24,14 @@ if [ "${1:-test}" = test ]; then
              sway grim wtype  # the Wayland tests: compositor, screenshots, virtual keyboard
              clang libclang-rt-dev  # the fuzz target; clang only recommends libFuzzer's runtime
              clang-format  # the format check
-             lintian desktop-file-utils appstream)  # the Debian packages' checks
+             lintian desktop-file-utils appstream  # the Debian packages' checks
+             devscripts)  # hardening-check, on the installed viewer
+fi
+if [ "${1:-test}" = test ] || [ "${1:-test}" = web ]; then
+  # The page: Emscripten (whose emcc needs node-acorn) and the browser its tests drive. Their
+  # npm comes with a node of its own where there is one; Debian's otherwise.
+  packages+=(emscripten node-acorn chromium)
+  command -v npm >/dev/null || packages+=(npm)
 fi
 
 missing=()

@@ -75,10 +75,18 @@ cp /etc/resolv.conf "$root/etc/"
 printf 'APT::Keep-Downloaded-Packages "true";\nAPT::Sandbox::User "root";\n' \
   >"$root/etc/apt/apt.conf.d/10isoview-cache"
 
+# Node's package client trusts the extra certificates this machine names for reaching its
+# registry; the root has none of the machine's own.
+node_ca=()
+if [ -n "${NODE_EXTRA_CA_CERTS:-}" ] && [ -f "$NODE_EXTRA_CA_CERTS" ]; then
+  cp "$NODE_EXTRA_CA_CERTS" "$root/etc/isoview-node-ca.pem"
+  node_ca=(NODE_EXTRA_CA_CERTS=/etc/isoview-node-ca.pem)
+fi
+
 git clone -q . "$root/root/isoview"
 in_root() {
   chroot "$root" env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin TERM=dumb CI="${CI:-}" \
-    bash -c "$1"
+    "${node_ca[@]}" bash -c "$1"
 }
 # A fresh minbase root has no git; the scripts need nothing else to start.
 in_root 'apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends git ca-certificates >/dev/null'

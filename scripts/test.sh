@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the C++ sources' format, then builds and runs every test: the native build (unit, GL,
 # X11 and end-to-end tests), the unit tests again under AddressSanitizer +
-# UndefinedBehaviorSanitizer, a minute of fuzzing, and the Windows build's tests under Wine.
+# UndefinedBehaviorSanitizer, a minute of fuzzing, the Windows build's tests under Wine, and the
+# browser build's tests in headless Chromium.
 # Exits non-zero on the first failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,6 +26,11 @@ ctest --preset sanitize -j "$jobs"
 # invariants fails the run.
 scripts/fuzz.sh 60
 
+# The browser build (Emscripten, build/web) and its tests in headless Chromium, the page's
+# pictures against the native viewer's, taken in the same run.
+scripts/web-build.sh tests "$PWD/build/native/app/isoview"
+ctest --test-dir build/web -j "$jobs" --output-on-failure --no-tests=error
+
 # The Windows build, its tests under Wine. DISPLAY is dropped so that each display test gets a
 # private Xvfb from tests/support/wine-run.sh rather than a window on the caller's screen.
 cmake --preset windows
@@ -33,6 +39,11 @@ env -u DISPLAY ctest --preset windows -j "$jobs"
 
 # Not a test: the CPU an idle window takes, printed for the log.
 scripts/idle-cpu.sh 2
+
+# Not tests: how the page's pictures compare with the native viewer's, and its memory over 1,000
+# keys.
+sed -n 's/^\(.*: web against native.*\)/page: \1/p; s/^\(thousand keys: .*\)/page: \1/p' \
+  build/web/Testing/Temporary/LastTest.log
 
 # Not tests either: the viewer's first frame and idle CPU, as its end-to-end tests measured them.
 for build in native windows; do
