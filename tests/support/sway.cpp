@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -99,7 +100,8 @@ Sway::Sway(int scale) {
 Sway::~Sway() {
     end(keyboard);
     end(compositor);
-    if (!dir.empty()) std::system(("rm -rf " + dir).c_str());
+    std::error_code ignored;  // a folder in /tmp that outlives a test is no failure of it
+    if (!dir.empty()) std::filesystem::remove_all(dir, ignored);
 }
 
 void Sway::end(pid_t& process) {

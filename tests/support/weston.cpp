@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 extern char** environ;
@@ -66,7 +67,8 @@ Weston::~Weston() {
         kill(compositor, SIGTERM);
         waitpid(compositor, nullptr, 0);
     }
-    if (!dir.empty()) std::system(("rm -rf " + dir).c_str());
+    std::error_code ignored;  // a folder in /tmp that outlives a test is no failure of it
+    if (!dir.empty()) std::filesystem::remove_all(dir, ignored);
 }
 
 std::vector<std::string> Weston::environment() const {
