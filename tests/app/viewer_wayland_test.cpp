@@ -1,5 +1,6 @@
 // The real viewer as a native Wayland client of a private headless sway, beside the same viewer
 // on the private Xvfb as the reference for its pictures.
+#include "tests/support/glx_configs.h"
 #include "tests/support/sway.h"
 #include "tests/support/viewer_harness.h"
 #include "tests/support/weston.h"
@@ -44,6 +45,23 @@ protected:
         shown = sway.waitStill(area);
     }
 
+    // The X11 viewer's picture, pixel for pixel where both window systems give the viewer depth
+    // buffers of one size; with another, coplanar triangles meet along other pixels, and only
+    // the outline must agree.
+    void expectPictureOfX11(const Image& picture, const Image& reference, const std::string& what) {
+        SCOPED_TRACE(what);
+        const int glx = x11::closestDepthBits(32);
+        const int egl = sway.closestDepthBits(32);
+        if (glx == egl) {
+            EXPECT_EQ(differingPixels(picture, reference), 0);
+            return;
+        }
+        std::printf("depth bits: %d on X11, %d on Wayland: the outlines compared\n", glx, egl);
+        const long outline = differingOutline(picture, reference);
+        EXPECT_GE(outline, 0);
+        EXPECT_LE(outline, 20);
+    }
+
     // Keys, then the picture once it has changed.
     Image press(const std::string& names, const Image& before) {
         EXPECT_TRUE(sway.keys(names));
@@ -80,7 +98,7 @@ TEST_F(OnSway, ShowsWhiteThenThePicturesOfX11ForTheSameKeys) {
         // A frame a key: the last one's picture once captures stop changing.
         press(keys[i], picture);
         picture = sway.waitStill(area);
-        EXPECT_EQ(differingPixels(picture, reference[i]), 0) << "after " << keys[i];
+        expectPictureOfX11(picture, reference[i], "after " + keys[i]);
     }
 }
 
@@ -120,7 +138,7 @@ TEST_F(OnSway, AResizeStretchesTheNextPictureAsOnX11) {
     session.watch->resize(640, 480);
     const Image reference = session.press("space");
     ASSERT_EQ(picture.width, 640);
-    EXPECT_EQ(differingPixels(picture, reference), 0);
+    expectPictureOfX11(picture, reference, "after the resize");
 }
 
 // Fifty turns, sent just before the window goes to a workspace that is not shown: most of
@@ -149,12 +167,12 @@ TEST_F(OnSway, ShownAgainAfterTurnsWhileHiddenItShowsThemAll) {
     ASSERT_TRUE(viewer.waitIdle()) << "the hidden viewer keeps busy";
     ASSERT_TRUE(sway.message("'[app_id=isoview] move workspace 1; [app_id=isoview] focus'"));
     const Image before = sway.waitStill(area);
-    EXPECT_EQ(differingPixels(before, reference[1]), 0) << "turns lost while hidden";
+    expectPictureOfX11(before, reference[1], "turns while hidden");
     const auto pressed = Clock::now();
     const Image after = press("Up", before);
     std::printf("answered %.0f ms after the key\n",
                 std::chrono::duration<double, std::milli>(Clock::now() - pressed).count());
-    EXPECT_EQ(differingPixels(after, reference[2]), 0);
+    expectPictureOfX11(after, reference[2], "the key once shown");
 }
 
 TEST_F(OnSway, ClosingThroughTheCompositorEndsItQuietly) {

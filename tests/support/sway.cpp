@@ -2,6 +2,10 @@
 
 #include "tests/support/x11_tools.h"
 
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+#include <wayland-client.h>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -190,6 +194,41 @@ viewer::Image Sway::waitStill(const Rect& area) const {
         previous = now;
     }
     return {};
+}
+
+int Sway::closestDepthBits(int requested) const {
+    wl_display* client = wl_display_connect((dir + "/wayland-1").c_str());
+    if (client == nullptr) return -1;
+    const EGLDisplay display = eglGetPlatformDisplay(EGL_PLATFORM_WAYLAND_KHR, client, nullptr);
+    const EGLint attributes[] = {EGL_SURFACE_TYPE, EGL_WINDOW_BIT, EGL_RENDERABLE_TYPE,
+                                 EGL_OPENGL_BIT, EGL_NONE};
+    EGLint count = 0;
+    std::vector<EGLConfig> configs(256);
+    std::vector<int> preferred;
+    std::vector<int> others;
+    if (display != EGL_NO_DISPLAY && eglInitialize(display, nullptr, nullptr) &&
+        eglChooseConfig(display, attributes, configs.data(), static_cast<EGLint>(configs.size()),
+                        &count)) {
+        for (EGLint i = 0; i < count; ++i) {
+            EGLint depth = 0;
+            EGLint alpha = 0;
+            eglGetConfigAttrib(display, configs[static_cast<std::size_t>(i)], EGL_DEPTH_SIZE,
+                               &depth);
+            eglGetConfigAttrib(display, configs[static_cast<std::size_t>(i)], EGL_ALPHA_SIZE,
+                               &alpha);
+            (alpha == 0 ? preferred : others).push_back(depth);
+        }
+    }
+    if (display != EGL_NO_DISPLAY) eglTerminate(display);
+    wl_display_disconnect(client);
+    const std::vector<int>& depths = preferred.empty() ? others : preferred;
+    int atLeast = -1;
+    int below = -1;
+    for (const int depth : depths) {
+        if (depth >= requested && (atLeast < 0 || depth < atLeast)) atLeast = depth;
+        if (depth < requested && depth > below) below = depth;
+    }
+    return atLeast >= 0 ? atLeast : below;
 }
 
 bool Sway::keys(const std::string& names) const {

@@ -52,6 +52,11 @@ public:
     // Holds a key for the given milliseconds, then releases it.
     bool hold(const std::string& name, int milliseconds) const;
 
+    // The depth bits of the closest match to a request for `requested` among the EGL configs
+    // this display offers for desktop GL windows, alpha-less ones first: the fewest bits of at
+    // least the request, else the most below it. -1 if there is none.
+    int closestDepthBits(int requested) const;
+
     // As a crash would end it: its clients lose their connection.
     void kill();
 
