@@ -42,6 +42,9 @@ int onKey(std::uint32_t wparam, std::int32_t) {
     static dvGoodSun sceneGoodSun;
 
     if (firstKey) {
+        // The view is set up only here, and an empty client area (a minimised window that still
+        // takes keys) sets none: the scene waits for a key press that can show it.
+        if (mainWindow.clientWidth() == 0 || mainWindow.clientHeight() == 0) return 1;
         setupView();
         glClearColor(scene::clearColor[0], scene::clearColor[1], scene::clearColor[2],
                      scene::clearColor[3]);

@@ -5,8 +5,8 @@
 #include "bench/scene.h"
 #include "bench/table.h"
 #include "platform/gl.h"
-#include "tests/iso/scene.h"
 #include "tests/support/gl_context.h"
+#include "tests/support/reference_scene.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ void drawFrames(benchmark::State& state, Prepare prepare, Draw draw) {
         return;
     }
     glEnable(GL_DEPTH_TEST);
-    dvSurface& surface = sceneSurfaceOf(30);
+    dvSurface& surface = sceneSurfaceOf(scene::gridCells);
     const SceneLights lights;
     surface.resetColors();
     surface.applyLight(lights.pos, kSceneFactor);

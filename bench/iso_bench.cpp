@@ -9,8 +9,6 @@
 #include "iso/iso_grid.h"
 #include "tests/support/literal.h"
 
-float sceneLevel(int n) { return static_cast<float>(40.0 * n * n / 900.0); }
-
 const dvGrid& sceneGridOf(int n) {
     static std::map<int, std::unique_ptr<dvGrid>> grids;
     std::unique_ptr<dvGrid>& grid = grids[n];

@@ -9,8 +9,8 @@
 #include "bench/scene.h"
 #include "bench/table.h"
 #include "iso/surface.h"
-#include "tests/iso/scene.h"
 #include "tests/support/literal.h"
+#include "tests/support/reference_scene.h"
 
 dvSurface& sceneSurfaceOf(int n) {
     static std::map<int, std::unique_ptr<dvSurface>> surfaces;
@@ -90,7 +90,7 @@ void relight(benchmark::State& state, int n) {
 void sceneBuild(benchmark::State& state) {
     double triangles = 0;
     for (auto _ : state) {
-        dvGrid grid(30);
+        dvGrid grid(scene::gridCells);
         fillField(grid);
         dvSurface surface;
         surface.setGrid(grid);
@@ -113,7 +113,7 @@ const bool registered = [] {
                   [n](benchmark::State& s) { meshBuild(s, n); });
         addFigure({"meshBuildLiteral" + size, "triangle", "copyMesh" + size},
                   [n](benchmark::State& s) { meshBuildLiteral(s, n); });
-        if (n != 30 && n != 128) continue;
+        if (n != scene::gridCells && n != 128) continue;
         addFigure({"relight" + size, "triangle", "copyMesh" + size, 2.0},
                   [n](benchmark::State& s) { relight<false>(s, n); });
         addFigure({"relightWithCopies" + size, "triangle", "copyMesh" + size},

@@ -4,9 +4,7 @@
 
 #include "iso/grid.h"
 #include "iso/surface.h"
-
-// 40 * (n / 30)^2.
-float sceneLevel(int n);
+#include "tests/support/reference_scene.h"
 
 // The filled grid of n cells, made once per n.
 const dvGrid& sceneGridOf(int n);

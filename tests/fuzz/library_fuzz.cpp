@@ -42,7 +42,7 @@
 #include "iso/component_cube.h"
 #include "iso/grid.h"
 #include "iso/surface.h"
-#include "tests/iso/scene.h"
+#include "tests/support/cout_capture.h"
 #include "tests/support/literal.h"
 
 namespace {

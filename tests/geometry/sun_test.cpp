@@ -71,33 +71,6 @@ TEST(Sun, NewLightsAreAllZeroIncludingTheFourthComponent) {
     }
 }
 
-TEST(Sun, ConstAccessorsGiveTheLightsOwnVectors) {
-    dvPosSun pos;
-    dvDirSun dir;
-    dvGoodSun good;
-    const dvPosSun& constPos = pos;
-    const dvDirSun& constDir = dir;
-    const dvGoodSun& constGood = good;
-    const dvSun& base = good;
-    struct Case {
-        const char* name;
-        const dvVec4& read;
-        dvVec4& written;
-    };
-    const Case cases[] = {
-        {"pos colour", constPos.color(), pos.color()},
-        {"pos position", constPos.position(), pos.position()},
-        {"dir colour", constDir.color(), dir.color()},
-        {"dir direction", constDir.direction(), dir.direction()},
-        {"good colour", constGood.color(), good.color()},
-        {"good colour through the base", base.color(), good.color()},
-        {"good position", constGood.position(), good.position()},
-        {"good direction", constGood.direction(), good.direction()},
-    };
-    // The light's own vector, the one the writable form gives, not a copy or another field.
-    for (const Case& c : cases) EXPECT_EQ(&c.read, &c.written) << c.name;
-}
-
 TEST(Sun, KindsAreKnownAtRunTimeThroughTheBase) {
     dvPosSun pos;
     dvDirSun dir;

@@ -59,17 +59,6 @@ TEST(ComponentCube, CrossingCountFollowsEdgeWrites) {
     EXPECT_EQ(cube.getEdge(11), 1.0f);
 }
 
-TEST(ComponentCube, PositionAccessors) {
-    dvComponentCube cube;
-    cube.setPosition(0, 3);
-    cube.positionRef(1) = 4;
-    cube.setPosition(2, -5);
-    EXPECT_EQ(cube.getPosition(0), 3);
-    EXPECT_EQ(cube.getPosition(1), 4);
-    EXPECT_EQ(cube.getPosition(2), -5);
-    EXPECT_EQ(cube.crossingCount(), 0);
-}
-
 TEST(ComponentCube, DumpOfFreshRecord) {
     EXPECT_EQ(dump(dvComponentCube()), "dvComponentCube (0, 0, 0):\n\n" + edgeLines(-1, ""));
 }

@@ -13,6 +13,7 @@
 
 #include "app/field.h"
 #include "tests/support/literal.h"
+#include "tests/support/reference_scene.h"
 
 namespace {
 
@@ -149,8 +150,8 @@ TEST(IsoGridFastPath, NaNAndInfinitiesInSamplesAndLevel) {
 }
 
 TEST(IsoGridFastPath, SceneFieldAtScaledLevels) {
-    for (int n : {29, 30, 31, 33}) {
-        dvIsoGrid iso(n, static_cast<float>(40.0 * n * n / 900.0));
+    for (int n : {scene::gridCells - 1, scene::gridCells, scene::gridCells + 1, 33}) {
+        dvIsoGrid iso(n, sceneLevel(n));
         fillField(iso.getGrid());
         EXPECT_TRUE(samePaths(iso)) << "n = " << n;
         EXPECT_FALSE(iso.getCells().empty());
@@ -159,9 +160,9 @@ TEST(IsoGridFastPath, SceneFieldAtScaledLevels) {
 
 TEST(IsoGridFastPath, ExtractingAgainReplacesTheRecords) {
     // Fewer, more and no records on the same object; each time the literal walk's records.
-    dvIsoGrid iso(30, 40.0f);
-    fillField(iso.getGrid());
-    for (float level : {40.0f, 10.0f, 200.0f, 1000.0f, 40.0f}) {
+    dvIsoGrid iso(scene::gridCells, kSceneLevel);
+    iso.getGrid() = sceneGrid();
+    for (float level : {kSceneLevel, 10.0f, 200.0f, 1000.0f, kSceneLevel}) {
         iso.levelRef() = level;
         EXPECT_TRUE(samePaths(iso)) << "level " << level;
     }

@@ -11,6 +11,8 @@
 #include <utility>
 
 #include "app/field.h"
+#include "tests/support/cout_capture.h"
+#include "tests/support/reference_scene.h"
 
 using isoview::CornerOffset;
 using isoview::cubeCorners;
@@ -29,13 +31,6 @@ bool sameFloat(float a, float b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-// The scene: 30 cells of the field (x - 15)^2 + (y - 15)^2 - 0.5 (z - 15)^2.
-dvGrid sceneGrid() {
-    dvGrid grid(30);
-    fillField(grid);
-    return grid;
-}
-
 // One cell; sample (0, 0, 0) is corner 7, the first corner of edge 7 and second of 6 and 11.
 std::unique_ptr<dvIsoGrid> oneCell(float corner7, float level, float others = 0.0f) {
     auto iso = std::make_unique<dvIsoGrid>(1, level);
@@ -48,9 +43,9 @@ std::unique_ptr<dvIsoGrid> oneCell(float corner7, float level, float others = 0.
 
 // Extraction printed nothing and every record is a cut cell whose edges are the crossings.
 void expectConsistent(dvIsoGrid& iso) {
-    testing::internal::CaptureStdout();
+    CoutCapture out;
     EXPECT_EQ(iso.extract(), 1);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(out.str(), "");
     EXPECT_EQ(static_cast<int>(iso.getCells().size()), iso.countCutCells());
 }
 
@@ -166,9 +161,9 @@ TEST(IsoGrid, EdgeCrossingArithmetic) {
 TEST(IsoGrid, BadEdgeNumberPrintsOnceAndCountsAsNoCrossing) {
     const auto iso = oneCell(1.0f, 0.25f);
     for (int e : {12, -1, 1000}) {
-        testing::internal::CaptureStdout();
+        CoutCapture out;
         const float t = iso->edgeCrossing(0, 0, 0, e);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "Uncorrect edge!\n") << "edge " << e;
+        EXPECT_EQ(out.str(), "Uncorrect edge!\n") << "edge " << e;
         EXPECT_EQ(t, kNone);
     }
 }
@@ -185,12 +180,12 @@ TEST(IsoGrid, CellWithTwoCrossingsIsNotCut) {
 }
 
 TEST(IsoGrid, SceneAtLevelForty) {
-    dvIsoGrid iso(20, 40.0f);
+    dvIsoGrid iso(20, kSceneLevel);
     iso.getGrid() = sceneGrid();
     expectConsistent(iso);
     const dvCellList& cells = iso.getCells();
     // Strict comparisons would give 2640: the count shows that both ends are inclusive.
-    ASSERT_EQ(cells.size(), 2832u);
+    ASSERT_EQ(cells.size(), static_cast<std::size_t>(kSceneRecords));
 
     const dvComponentCube& first = *cells.front();
     EXPECT_EQ(std::make_tuple(first.getPosition(0), first.getPosition(1), first.getPosition(2)),
@@ -218,23 +213,23 @@ TEST(IsoGrid, SceneAtLevelForty) {
 }
 
 TEST(IsoGrid, ReextractReplacesEveryRecord) {
-    dvIsoGrid iso(30, 40.0f);
+    dvIsoGrid iso(scene::gridCells, kSceneLevel);
     iso.getGrid() = sceneGrid();
     iso.extract();
-    ASSERT_EQ(iso.getCells().size(), 2832u);
+    ASSERT_EQ(iso.getCells().size(), static_cast<std::size_t>(kSceneRecords));
 
     // Records keep describing the last extraction until the next one.
     iso.levelRef() = 100.0f;
     iso.getGrid().setValue(12, 3, 0, 0.0f);
-    EXPECT_EQ(iso.getCells().size(), 2832u);
+    EXPECT_EQ(iso.getCells().size(), static_cast<std::size_t>(kSceneRecords));
     EXPECT_EQ(iso.getCells().front()->getEdge(4), 0.1f);
     iso.getGrid() = sceneGrid();
 
     // Growing, shrinking, emptying and growing again; each time equal to a fresh extraction.
-    for (float level : {100.0f, 10.0f, 500.0f, 40.0f}) {
+    for (float level : {100.0f, 10.0f, 500.0f, kSceneLevel}) {
         iso.levelRef() = level;
         EXPECT_EQ(iso.extract(), 1);
-        dvIsoGrid fresh(30, level);
+        dvIsoGrid fresh(scene::gridCells, level);
         fresh.getGrid() = sceneGrid();
         fresh.extract();
         const dvCellList& cells = iso.getCells();
@@ -246,23 +241,23 @@ TEST(IsoGrid, ReextractReplacesEveryRecord) {
             for (int e = 0; e < 12; ++e) ASSERT_TRUE(sameFloat(got.getEdge(e), want.getEdge(e)));
         }
     }
-    EXPECT_EQ(iso.getCells().size(), 2832u);
+    EXPECT_EQ(iso.getCells().size(), static_cast<std::size_t>(kSceneRecords));
 }
 
 TEST(IsoGrid, MovesTakeTheRecordsAlongAndLeaveAnObjectToExtractAgain) {
-    dvIsoGrid source(30, 40.0f);
+    dvIsoGrid source(scene::gridCells, kSceneLevel);
     source.getGrid() = sceneGrid();
     source.extract();
     const dvComponentCube* first = source.getCells().front().get();
 
     dvIsoGrid moved(std::move(source));
-    EXPECT_EQ(moved.getLevel(), 40.0f);
-    EXPECT_EQ(moved.getGrid().getN(), 30);
-    ASSERT_EQ(moved.getCells().size(), 2832u);
+    EXPECT_EQ(moved.getLevel(), kSceneLevel);
+    EXPECT_EQ(moved.getGrid().getN(), scene::gridCells);
+    ASSERT_EQ(moved.getCells().size(), static_cast<std::size_t>(kSceneRecords));
     EXPECT_EQ(moved.getCells().front().get(), first) << "the records were not handed over";
     // Left: no records, its level and a grid of 0 cells, on which extraction finds nothing.
     EXPECT_TRUE(source.getCells().empty());
-    EXPECT_EQ(source.getLevel(), 40.0f);
+    EXPECT_EQ(source.getLevel(), kSceneLevel);
     EXPECT_EQ(source.getGrid().getN(), 0);
     expectConsistent(source);
     EXPECT_TRUE(source.getCells().empty());
@@ -273,8 +268,8 @@ TEST(IsoGrid, MovesTakeTheRecordsAlongAndLeaveAnObjectToExtractAgain) {
     target.extract();
     ASSERT_EQ(target.getCells().size(), 1u);
     target = std::move(moved);
-    EXPECT_EQ(target.getLevel(), 40.0f);
-    ASSERT_EQ(target.getCells().size(), 2832u);
+    EXPECT_EQ(target.getLevel(), kSceneLevel);
+    ASSERT_EQ(target.getCells().size(), static_cast<std::size_t>(kSceneRecords));
     EXPECT_EQ(target.getCells().front().get(), first);
     EXPECT_TRUE(moved.getCells().empty());
     EXPECT_EQ(moved.getGrid().getN(), 1);
@@ -288,8 +283,8 @@ TEST(IsoGrid, RecordSizesFollowTheLevel) {
         float level;
         std::size_t records;
     };
-    const Case cases[] = {{100.0f, 3552}, {10.0f, 2296}, {500.0f, 0}, {40.0f, 2832}};
-    dvIsoGrid iso(30, 0.0f);
+    const Case cases[] = {{100.0f, 3552}, {10.0f, 2296}, {500.0f, 0}, {kSceneLevel, kSceneRecords}};
+    dvIsoGrid iso(scene::gridCells, 0.0f);
     iso.getGrid() = sceneGrid();
     for (const Case& c : cases) {
         iso.levelRef() = c.level;
@@ -332,7 +327,7 @@ TEST(IsoGridBadInput, InfiniteSamples) {
 }
 
 TEST(IsoGridBadInput, NaNSamplesAndLevel) {
-    dvIsoGrid iso(30, kNaN);
+    dvIsoGrid iso(scene::gridCells, kNaN);
     iso.getGrid() = sceneGrid();
     expectConsistent(iso);
     EXPECT_TRUE(iso.getCells().empty());
@@ -340,7 +335,7 @@ TEST(IsoGridBadInput, NaNSamplesAndLevel) {
     // A NaN sample takes the edges that touch it out of the four cells around it: cells
     // (12, 2, 0) and (13, 2, 0) keep fewer than three crossings, (12, 3, 0) and (13, 3, 0)
     // stay cut.
-    iso.levelRef() = 40.0f;
+    iso.levelRef() = kSceneLevel;
     iso.getGrid().setValue(13, 3, 0, kNaN);
     expectConsistent(iso);
     ASSERT_EQ(iso.getCells().size(), 2830u);
@@ -370,9 +365,9 @@ TEST(IsoGridBadInput, GridWithoutCells) {
 
     // Shrinking from a full list to none on the same object.
     iso.getGrid() = sceneGrid();
-    iso.levelRef() = 40.0f;
+    iso.levelRef() = kSceneLevel;
     iso.extract();
-    EXPECT_EQ(iso.getCells().size(), 2832u);
+    EXPECT_EQ(iso.getCells().size(), static_cast<std::size_t>(kSceneRecords));
     iso.getGrid() = dvGrid(0);
     expectConsistent(iso);
     EXPECT_TRUE(iso.getCells().empty());

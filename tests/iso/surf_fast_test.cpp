@@ -14,8 +14,8 @@
 
 #include "iso/combination.h"
 #include "iso/iso_grid.h"
-#include "tests/iso/scene.h"
 #include "tests/support/literal.h"
+#include "tests/support/reference_scene.h"
 
 namespace {
 
@@ -93,8 +93,8 @@ dvCellList randomRecords(int n, std::mt19937& random) {
 }  // namespace
 
 TEST(SurfFastPath, SceneAndOddGridsBuildAsTheLiteralSteps) {
-    for (int n : {1, 29, 30, 31}) {
-        dvIsoGrid iso(n, static_cast<float>(40.0 * n * n / 900.0));
+    for (int n : {1, scene::gridCells - 1, scene::gridCells, scene::gridCells + 1}) {
+        dvIsoGrid iso(n, sceneLevel(n));
         fillField(iso.getGrid());
         if (n == 1) iso.getGrid().setValue(0, 0, 0, 1.0f);  // the one-cell example
         iso.extract();
@@ -105,7 +105,7 @@ TEST(SurfFastPath, SceneAndOddGridsBuildAsTheLiteralSteps) {
 
 TEST(SurfFastPath, EveryCrossingCountAndOddParametersBuildAsTheLiteralSteps) {
     std::mt19937 random(11);
-    for (int n : {1, 2, 7, 30}) {
+    for (int n : {1, 2, 7, scene::gridCells}) {
         const dvCellList records = randomRecords(n, random);
         EXPECT_TRUE(buildsAsLiteral(records, n)) << "n = " << n;
     }
@@ -116,7 +116,7 @@ TEST(SurfFastPath, RebuildingReplacesEverything) {
     std::mt19937 random(12);
     dvSurf fast;
     SceneLights lights;
-    for (int n : {30, 2, 7}) {
+    for (int n : {scene::gridCells, 2, 7}) {
         const dvCellList records = randomRecords(n, random);
         fast.applyLight(lights.good, kSceneFactor);
         fast.build(records, n);
@@ -130,7 +130,7 @@ TEST(SurfFastPath, RebuildingReplacesEverything) {
 TEST(SurfFastPath, LightsInPlaceGiveWhatApplyGivesOnCopies) {
     // The scene, and a mesh with NaN and infinite points, lit like key presses: a reset, then
     // the three lights, twice over. CopiedLight makes the mesh hand copies to apply.
-    dvIsoGrid iso(30, kSceneLevel);
+    dvIsoGrid iso(scene::gridCells, kSceneLevel);
     iso.getGrid() = sceneGrid();
     iso.getGrid().setValue(17, 27, 29, kInf);
     iso.getGrid().setValue(12, 2, 0, kNaN);
@@ -138,8 +138,8 @@ TEST(SurfFastPath, LightsInPlaceGiveWhatApplyGivesOnCopies) {
         if (field == 1) iso.getGrid() = sceneGrid();
         iso.extract();
         dvSurf inPlace, copied;
-        inPlace.build(iso.getCells(), 30);
-        copied.build(iso.getCells(), 30);
+        inPlace.build(iso.getCells(), scene::gridCells);
+        copied.build(iso.getCells(), scene::gridCells);
         const std::vector<float> positions = inPlace.getPositions();
         const std::vector<float> normals = inPlace.getNormals();
         SceneLights lights;
@@ -176,11 +176,12 @@ public:
 }  // namespace
 
 TEST(SurfFastPath, LightsDerivedFromTheKindsKeepTheirOwnApply) {
-    dvIsoGrid iso(30, kSceneLevel);
-    iso.getGrid() = sceneGrid();
+    // One cell with a single crossing corner: a few triangles are enough to see whose apply ran.
+    dvIsoGrid iso(1, 0.5f);
+    iso.getGrid().setValue(0, 0, 0, 1.0f);
     iso.extract();
     dvSurf surf;
-    surf.build(iso.getCells(), 30);
+    ASSERT_EQ(surf.build(iso.getCells(), 1), 1);
     EXPECT_TRUE(surf.applyLight(PaintingSun(), kSceneFactor));
     EXPECT_EQ(surf.getColors(), std::vector<float>(surf.getColors().size(), 0.25f));
 }

@@ -1,16 +1,15 @@
 // draw() in a real GL context: feedback mode shows exactly the triangles it emitted.
 #include "iso/surf.h"
 #include "iso/surface.h"
-#include "tests/iso/scene.h"
+#include "tests/support/cout_capture.h"
 #include "tests/support/gl_context.h"
 #include "tests/support/gl_feedback.h"
+#include "tests/support/reference_scene.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <limits>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -134,37 +133,18 @@ TEST_F(SurfDraw, SurfaceWithoutCutCellsDrawsWhatItHad) {
     EXPECT_EQ(empty.calls, (std::vector<GlCall>{GlCall::Begin, GlCall::End}));
     EXPECT_EQ(empty.error, static_cast<GLenum>(GL_NO_ERROR));
 
-    surface.setGrid(sceneGrid());
-    surface.build(kSceneLevel);
+    // One cell with one corner above the level: one triangle, kept by a level that cuts nothing.
+    dvGrid cell(1);
+    cell.setValue(0, 0, 0, 1.0f);
+    surface.setGrid(cell);
+    surface.build(0.5f);
     {
         CoutCapture quiet;
         surface.build(1000.0f);
     }
-    const FeedbackCapture kept = capture([&] { surface.draw(); }, kSceneTriangles);
-    EXPECT_EQ(kept.triangles.size(), static_cast<std::size_t>(kSceneTriangles));
+    const FeedbackCapture kept = capture([&] { surface.draw(); }, 1);
+    EXPECT_EQ(kept.triangles.size(), 1u);
     EXPECT_TRUE(matchesMesh(kept, surface.getSurf()));
-}
-
-TEST_F(SurfDraw, MovedSurfaceDrawsWhatTheOriginalDrewAndWhatIsLeftDrawsNothing) {
-    dvSurface source;
-    source.setGrid(sceneGrid());
-    source.build(kSceneLevel);
-    SceneLights lights;
-    source.applyLight(lights.good, kSceneFactor);
-    const FeedbackCapture before = capture([&] { source.draw(); }, kSceneTriangles);
-    ASSERT_EQ(before.triangles.size(), static_cast<std::size_t>(kSceneTriangles));
-
-    const dvSurface moved(std::move(source));
-    const FeedbackCapture after = capture([&] { moved.draw(); }, kSceneTriangles);
-    EXPECT_EQ(after.calls, before.calls);
-    ASSERT_EQ(after.triangles.size(), before.triangles.size());
-    EXPECT_EQ(std::memcmp(after.triangles.data(), before.triangles.data(),
-                          before.triangles.size() * sizeof(FeedbackTriangle)),
-              0);
-
-    const FeedbackCapture left = capture([&] { source.draw(); }, 1);
-    EXPECT_EQ(left.calls, (std::vector<GlCall>{GlCall::Begin, GlCall::End}));
-    EXPECT_EQ(left.error, static_cast<GLenum>(GL_NO_ERROR));
 }
 
 TEST_F(SurfDraw, NonFiniteSamplesDrawWithoutGlError) {

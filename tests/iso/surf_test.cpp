@@ -1,7 +1,8 @@
 #include "iso/surf.h"
 
 #include "iso/iso_grid.h"
-#include "tests/iso/scene.h"
+#include "tests/support/cout_capture.h"
+#include "tests/support/reference_scene.h"
 
 #include <gtest/gtest.h>
 
@@ -350,11 +351,10 @@ public:
 }  // namespace
 
 TEST(Surf, ApplyLightHandsOverCopiesOfPositionsAndNormals) {
-    dvIsoGrid iso(30, kSceneLevel);
-    iso.getGrid() = sceneGrid();
-    iso.extract();
+    const dvCellList list = cells(record(0, 0, 0, {{0, 0.5f}, {1, 0.5f}, {2, 0.5f}}),
+                                  record(1, 0, 0, {{4, 0.5f}, {5, 0.5f}, {6, 0.5f}, {7, 0.5f}}));
     dvSurf surf;
-    surf.build(iso.getCells(), 30);
+    ASSERT_EQ(surf.build(list, 2), 1);
     const std::vector<float> positions = surf.getPositions();
     const std::vector<float> normals = surf.getNormals();
     EXPECT_TRUE(surf.applyLight(ScribblingSun(), kSceneFactor));
@@ -369,10 +369,10 @@ protected:
         iso.getGrid() = sceneGrid();
         iso.extract();
         ASSERT_EQ(iso.getCells().size(), static_cast<std::size_t>(kSceneRecords));
-        ASSERT_EQ(surf.build(iso.getCells(), 30), 1);
+        ASSERT_EQ(surf.build(iso.getCells(), scene::gridCells), 1);
     }
 
-    dvIsoGrid iso{30, kSceneLevel};
+    dvIsoGrid iso{scene::gridCells, kSceneLevel};
     dvSurf surf;
 };
 
@@ -443,14 +443,14 @@ TEST_F(SceneSurf, OnlyTheGoodSunChangesTheSceneColours) {
 }
 
 TEST(Surf, NonFiniteSamplesAndALightOnAVertexStayDefined) {
-    dvIsoGrid iso(30, kSceneLevel);
+    dvIsoGrid iso(scene::gridCells, kSceneLevel);
     iso.getGrid() = sceneGrid();
     iso.getGrid().setValue(12, 2, 0, std::numeric_limits<float>::quiet_NaN());
     iso.getGrid().setValue(17, 27, 29, std::numeric_limits<float>::infinity());
     iso.getGrid().setValue(3, 15, 15, -std::numeric_limits<float>::infinity());
     iso.extract();
     dvSurf surf;
-    ASSERT_EQ(surf.build(iso.getCells(), 30), 1);
+    ASSERT_EQ(surf.build(iso.getCells(), scene::gridCells), 1);
     const std::size_t triangles = surf.getNormals().size() / 3;
     expectSizes(surf, triangles);
     EXPECT_GT(triangles, 0u);

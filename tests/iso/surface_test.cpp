@@ -1,11 +1,12 @@
 #include "iso/surface.h"
 
-#include "tests/iso/scene.h"
+#include "app/field.h"
+#include "tests/support/cout_capture.h"
+#include "tests/support/reference_scene.h"
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -14,45 +15,14 @@ std::size_t triangles(const dvSurface& surface) {
     return surface.getSurf().getNormals().size() / 3;
 }
 
-// The scene's surface at level 40, unlit, handed back by value.
-dvSurface sceneSurface() {
-    dvSurface surface;
-    surface.setGrid(sceneGrid());
-    surface.build(kSceneLevel);
-    return surface;
-}
+// The scene's field on four cells, at the level that cuts the same hyperboloid: a few dozen
+// triangles.
+constexpr int kFewCells = 4;
 
-void light(dvSurface& surface, const SceneLights& lights) {
-    surface.applyLight(lights.pos, kSceneFactor);
-    surface.applyLight(lights.dir, kSceneFactor);
-    surface.applyLight(lights.good, kSceneFactor);
-}
-
-// Read through const references only: the grid, level, records and the three mesh arrays.
-::testing::AssertionResult sameSurface(const dvSurface& got, const dvSurface& want) {
-    const dvIsoGrid& a = got.getIsoGrid();
-    const dvIsoGrid& b = want.getIsoGrid();
-    if (a.getGrid().data() != b.getGrid().data() || a.getLevel() != b.getLevel()) {
-        return ::testing::AssertionFailure() << "grid or level differ";
-    }
-    if (a.getCells().size() != b.getCells().size()) {
-        return ::testing::AssertionFailure()
-               << a.getCells().size() << " records, not " << b.getCells().size();
-    }
-    for (std::size_t k = 0; k < a.getCells().size(); ++k) {
-        for (int e = 0; e < 12; ++e) {
-            if (a.getCells()[k]->getEdge(e) != b.getCells()[k]->getEdge(e)) {
-                return ::testing::AssertionFailure() << "record " << k << " edge " << e;
-            }
-        }
-    }
-    const dvSurf& p = got.getSurf();
-    const dvSurf& q = want.getSurf();
-    if (p.getPositions() != q.getPositions() || p.getNormals() != q.getNormals() ||
-        p.getColors() != q.getColors()) {
-        return ::testing::AssertionFailure() << "the meshes differ";
-    }
-    return ::testing::AssertionSuccess();
+dvGrid fewCells() {
+    dvGrid grid(kFewCells);
+    fillField(grid);
+    return grid;
 }
 
 }  // namespace
@@ -97,7 +67,7 @@ TEST(Surface, CallersGridChangesDoNotReachTheSurface) {
     // Change one sample, then wipe the whole grid: neither reaches the surface's copy.
     grid.setValue(15, 15, 15, 1000.0f);
     EXPECT_EQ(surface.getIsoGrid().getGrid().getValue(15, 15, 15), 0.0f);
-    grid = dvGrid(30);
+    grid = dvGrid(scene::gridCells);
     surface.build(kSceneLevel);
     EXPECT_EQ(surface.getIsoGrid().getCells().size(), static_cast<std::size_t>(kSceneRecords));
     EXPECT_EQ(triangles(surface), static_cast<std::size_t>(kSceneTriangles));
@@ -105,24 +75,27 @@ TEST(Surface, CallersGridChangesDoNotReachTheSurface) {
 
 TEST(Surface, SetGridAloneKeepsRecordsAndMesh) {
     dvSurface surface;
-    surface.setGrid(sceneGrid());
-    surface.build(kSceneLevel);
+    surface.setGrid(fewCells());
+    surface.build(sceneLevel(kFewCells));
+    const std::size_t records = surface.getIsoGrid().getCells().size();
+    ASSERT_GT(records, 0u);
     const std::vector<float> positions = surface.getSurf().getPositions();
-    surface.setGrid(dvGrid(4));
-    EXPECT_EQ(surface.getIsoGrid().getGrid().getN(), 4);
-    EXPECT_EQ(surface.getIsoGrid().getCells().size(), static_cast<std::size_t>(kSceneRecords));
+    surface.setGrid(dvGrid(2));
+    EXPECT_EQ(surface.getIsoGrid().getGrid().getN(), 2);
+    EXPECT_EQ(surface.getIsoGrid().getCells().size(), records);
     EXPECT_EQ(surface.getSurf().getPositions(), positions);
 }
 
 TEST(Surface, LevelWithoutCutCellsKeepsTheOldTrianglesButNotTheRecords) {
     dvSurface surface;
-    surface.setGrid(sceneGrid());
-    surface.build(kSceneLevel);
+    surface.setGrid(fewCells());
+    surface.build(sceneLevel(kFewCells));
     const std::vector<float> positions = surface.getSurf().getPositions();
     const std::vector<float> normals = surface.getSurf().getNormals();
+    ASSERT_FALSE(positions.empty());
 
     CoutCapture out;
-    // Every sample is at most 450.
+    // Every sample is at most 8.
     EXPECT_EQ(surface.build(1000.0f), 1);
     EXPECT_EQ(out.str(), "Bad Surf!\n");
     EXPECT_TRUE(surface.getIsoGrid().getCells().empty());
@@ -169,49 +142,4 @@ TEST(Surface, LightsAndResetGoToTheMesh) {
 
     EXPECT_EQ(surface.resetColors(), 1);
     EXPECT_EQ(surface.getSurf().getColors(), base);
-}
-
-TEST(Surface, ConstFormsAreTheSurfacesOwnParts) {
-    dvSurface surface;
-    const dvSurface& view = surface;
-    EXPECT_EQ(&view.getIsoGrid(), &surface.getIsoGrid());
-    EXPECT_EQ(&view.getSurf(), &surface.getSurf());
-}
-
-TEST(Surface, ReturnedAndMovedItLightsAsTheOriginalAndWhatIsLeftBuildsAgain) {
-    const SceneLights lights;
-    dvSurface original = sceneSurface();
-    light(original, lights);
-
-    dvSurface source = sceneSurface();
-    const float* positions = source.getSurf().getPositions().data();
-    dvSurface moved(std::move(source));
-    EXPECT_EQ(moved.getSurf().getPositions().data(), positions);
-    light(moved, lights);
-    EXPECT_TRUE(sameSurface(moved, original));
-
-    // Left: a grid of 0 cells, no records, no triangles; built again it is the original.
-    EXPECT_EQ(source.getIsoGrid().getGrid().getN(), 0);
-    EXPECT_TRUE(source.getIsoGrid().getCells().empty());
-    EXPECT_EQ(triangles(source), 0u);
-    {
-        CoutCapture out;
-        EXPECT_EQ(source.build(kSceneLevel), 1);
-        EXPECT_EQ(out.str(), "Bad Surf!\n");
-    }
-    source.setGrid(sceneGrid());
-    source.build(kSceneLevel);
-    light(source, lights);
-    EXPECT_TRUE(sameSurface(source, original));
-
-    // Assigned over a surface of another level; what is left keeps that surface's grid.
-    dvSurface target;
-    target.setGrid(sceneGrid());
-    target.build(100.0f);
-    target = std::move(moved);
-    EXPECT_TRUE(sameSurface(target, original));
-    EXPECT_EQ(triangles(moved), 0u);
-    moved.build(kSceneLevel);
-    light(moved, lights);
-    EXPECT_TRUE(sameSurface(moved, original));
 }

@@ -3,8 +3,10 @@
 #include "window/gl_context.h"
 
 #include "platform/gl.h"
+#include "tests/support/gl_matrix.h"
 #include "tests/support/glx_configs.h"
 #include "tests/support/x11_tools.h"
+#include "tests/window/window_driver.h"
 #include "tests/window/window_test_support.h"
 #include "window/window.h"
 
@@ -20,38 +22,10 @@ namespace {
 using namespace windowtest;
 namespace msg = platform::message;
 
-using Matrix = std::array<double, 16>;  // column by column, as GL keeps it
+using glmatrix::identity;
+using glmatrix::Matrix;
+using glmatrix::ortho;
 using Viewport = std::array<GLint, 4>;
-
-Matrix identity() { return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}; }
-
-// glOrtho's matrix.
-Matrix ortho(double l, double r, double b, double t, double n, double f) {
-    Matrix m = identity();
-    m[0] = 2 / (r - l);
-    m[5] = 2 / (t - b);
-    m[10] = -2 / (f - n);
-    m[12] = -(r + l) / (r - l);
-    m[13] = -(t + b) / (t - b);
-    m[14] = -(f + n) / (f - n);
-    return m;
-}
-
-Matrix times(const Matrix& a, const Matrix& b) {
-    Matrix m{};
-    for (int column = 0; column < 4; ++column) {
-        for (int row = 0; row < 4; ++row) {
-            for (int k = 0; k < 4; ++k) m[column * 4 + row] += a[k * 4 + row] * b[column * 4 + k];
-        }
-    }
-    return m;
-}
-
-Matrix readMatrix(GLenum which) {
-    Matrix m{};
-    glGetDoublev(which, m.data());
-    return m;
-}
 
 Viewport readViewport() {
     Viewport v{};
@@ -59,21 +33,9 @@ Viewport readViewport() {
     return v;
 }
 
-// GL keeps its matrices in single precision.
-void expectMatrix(const Matrix& actual, const Matrix& expected, const char* what) {
-    for (int i = 0; i < 16; ++i)
-        EXPECT_NEAR(actual[i], expected[i], 1e-6) << what << " [" << i << "]";
-}
-
 std::array<int, 4> corners(const platform::Rect& r) { return {r.left, r.top, r.right, r.bottom}; }
 
 std::string mainWindowId() { return std::to_string(x11::windowTitled("Drovik!")); }
-
-void resizeTo(int width, int height) {
-    ASSERT_TRUE(x11::xdotool("windowsize " + mainWindowId() + " " + std::to_string(width) + " " +
-                             std::to_string(height)));
-    waitFor<msg::size>(0, packed(width, height));
-}
 
 // Unmapped by another client, as a window manager iconifies it: an empty client area.
 void minimise() {
@@ -140,7 +102,7 @@ TEST_F(GLContextTest, CreateOnADeviceContextWithoutSuchAFormatMakesNoContext) {
 }
 
 TEST_F(GLContextTest, FirstSetupViewThenALaterOneAfterTheWidthDoubled) {
-    resizeTo(784, 562);
+    driver::resizeClient(784, 562);
     resetView();
     EXPECT_EQ(setupView(), 0);
     EXPECT_FALSE(firstView);
@@ -149,52 +111,56 @@ TEST_F(GLContextTest, FirstSetupViewThenALaterOneAfterTheWidthDoubled) {
     EXPECT_EQ(readViewport(), (Viewport{0, 0, 784, 562}));
     const double a = 784.0 / 562.0;
     const Matrix first = ortho(-a, a, -1, 1, 1, -1);
-    expectMatrix(readMatrix(GL_MODELVIEW_MATRIX), first, "first model-view");
-    expectMatrix(readMatrix(GL_PROJECTION_MATRIX), identity(), "projection");
+    EXPECT_TRUE(glmatrix::nearly(glmatrix::read(GL_MODELVIEW_MATRIX), first)) << "first model-view";
+    EXPECT_TRUE(glmatrix::nearly(glmatrix::read(GL_PROJECTION_MATRIX), identity())) << "projection";
 
-    resizeTo(1568, 562);
+    driver::resizeClient(1568, 562);
     EXPECT_EQ(setupView(), 1);
     EXPECT_EQ(readViewport(), (Viewport{0, 0, 1568, 562}));
-    expectMatrix(readMatrix(GL_MODELVIEW_MATRIX), times(first, ortho(-2, 2, -1, 1, 1, -1)),
-                 "later model-view");
-    expectMatrix(readMatrix(GL_PROJECTION_MATRIX), identity(), "projection");
+    EXPECT_TRUE(glmatrix::nearly(glmatrix::read(GL_MODELVIEW_MATRIX),
+                                 glmatrix::product(first, ortho(-2, 2, -1, 1, 1, -1))))
+        << "later model-view";
+    EXPECT_TRUE(glmatrix::nearly(glmatrix::read(GL_PROJECTION_MATRIX), identity())) << "projection";
 }
 
 TEST_F(GLContextTest, AnEmptyClientAreaChangesNothingButTheRectangles) {
-    resizeTo(784, 562);
+    driver::resizeClient(784, 562);
     resetView();
     minimise();
     EXPECT_EQ(setupView(), 0);
     EXPECT_EQ(corners(currentRect), (std::array<int, 4>{0, 0, 0, 0}));
     EXPECT_TRUE(firstView);
     EXPECT_EQ(readViewport(), sentinel);
-    expectMatrix(readMatrix(GL_MODELVIEW_MATRIX), identity(), "model-view while minimised");
+    EXPECT_TRUE(glmatrix::nearly(glmatrix::read(GL_MODELVIEW_MATRIX), identity()))
+        << "model-view while minimised";
 
     // Right after an empty area the previous rectangle is empty.
     restore(784, 562);
     EXPECT_EQ(setupView(), 0);
     EXPECT_TRUE(firstView);
     EXPECT_EQ(readViewport(), sentinel);
-    expectMatrix(readMatrix(GL_MODELVIEW_MATRIX), identity(), "model-view after restoring");
+    EXPECT_TRUE(glmatrix::nearly(glmatrix::read(GL_MODELVIEW_MATRIX), identity()))
+        << "model-view after restoring";
 
     // Then it works as a first call.
     EXPECT_EQ(setupView(), 0);
     EXPECT_FALSE(firstView);
     EXPECT_EQ(readViewport(), (Viewport{0, 0, 784, 562}));
     const double a = 784.0 / 562.0;
-    expectMatrix(readMatrix(GL_MODELVIEW_MATRIX), ortho(-a, a, -1, 1, 1, -1), "first model-view");
+    EXPECT_TRUE(glmatrix::nearly(glmatrix::read(GL_MODELVIEW_MATRIX), ortho(-a, a, -1, 1, 1, -1)))
+        << "first model-view";
 }
 
 TEST_F(GLContextTest, OnResizeSetsTheViewportToTheClientSize) {
     ScopedHandlers handlers;
     handlers.add(msg::size, onResize);
-    resizeTo(640, 480);
+    driver::resizeClient(640, 480);
     EXPECT_EQ(readViewport(), (Viewport{0, 0, 640, 480}));
     minimise();
     EXPECT_EQ(readViewport(), (Viewport{0, 0, 0, 0}));
     restore(640, 480);
     EXPECT_EQ(readViewport(), (Viewport{0, 0, 640, 480}));
-    expectMatrix(readMatrix(GL_PROJECTION_MATRIX), identity(), "projection");
+    EXPECT_TRUE(glmatrix::nearly(glmatrix::read(GL_PROJECTION_MATRIX), identity())) << "projection";
 }
 
 TEST_F(GLContextTest, UnprojectCursorKeepsTheWindowYAndNegatesTheResult) {

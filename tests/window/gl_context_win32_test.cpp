@@ -1,9 +1,12 @@
-// The GL context and view on the Win32 backend: a real WGL context on mainWindow's device context
-// (Wine on Xvfb in the test run). Each test holds in a process of its own and, in file order,
-// in one process: setupView's state is one-shot, and StartsEmpty comes before any creation.
+// The GL context and viewport on the Win32 backend: a real WGL context on mainWindow's device
+// context (Wine on Xvfb in the test run). Each test holds in a process of its own and, in file
+// order, in one process: StartsEmpty comes before any creation. setupView has no backend code;
+// gl_context_test covers it.
 #include "window/gl_context.h"
 
 #include "platform/gl.h"
+#include "tests/support/gl_matrix.h"
+#include "tests/window/window_driver.h"
 #include "window/window.h"
 
 #include <gtest/gtest.h>
@@ -12,43 +15,12 @@
 
 namespace {
 
-using Matrix = std::array<double, 16>;  // column by column, as GL keeps it
-
 HWND mainHwnd() { return reinterpret_cast<HWND>(mainWindow.getHwnd()); }
 
 std::array<GLint, 4> viewport() {
     std::array<GLint, 4> v{};
     glGetIntegerv(GL_VIEWPORT, v.data());
     return v;
-}
-
-Matrix matrix(GLenum which) {
-    Matrix m{};
-    glGetDoublev(which, m.data());
-    return m;
-}
-
-Matrix diagonal(double x, double y, double z) {
-    return {x, 0, 0, 0, 0, y, 0, 0, 0, 0, z, 0, 0, 0, 0, 1};
-}
-
-// GL keeps its matrices in single precision.
-void expectMatrix(const Matrix& actual, const Matrix& expected) {
-    for (int i = 0; i < 16; ++i) EXPECT_NEAR(actual[i], expected[i], 1e-6) << "element " << i;
-}
-
-// Sets the client size; the size message reaches the window procedure before this returns.
-void resizeClient(int width, int height) {
-    RECT outer;
-    RECT client;
-    ASSERT_TRUE(GetWindowRect(mainHwnd(), &outer));
-    ASSERT_TRUE(GetClientRect(mainHwnd(), &client));
-    const int frameWidth = (outer.right - outer.left) - client.right;
-    const int frameHeight = (outer.bottom - outer.top) - client.bottom;
-    ASSERT_TRUE(SetWindowPos(mainHwnd(), nullptr, 0, 0, width + frameWidth, height + frameHeight,
-                             SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE));
-    ASSERT_EQ(mainWindow.clientWidth(), width);
-    ASSERT_EQ(mainWindow.clientHeight(), height);
 }
 
 TEST(GLContext, StartsEmpty) {
@@ -136,7 +108,7 @@ protected:
 };
 
 TEST_F(GLContextMade, UnprojectCursorAtTheTopMiddle) {
-    expectMatrix(matrix(GL_MODELVIEW_MATRIX), diagonal(1, 1, 1));
+    EXPECT_TRUE(glmatrix::nearly(glmatrix::read(GL_MODELVIEW_MATRIX), glmatrix::identity()));
     glViewport(0, 0, 784, 562);
     mainWindow.setCursor(392);
     EXPECT_EQ(mainContext.unprojectCursor(), 1);
@@ -146,50 +118,16 @@ TEST_F(GLContextMade, UnprojectCursorAtTheTopMiddle) {
     EXPECT_NEAR(w[2], -1.0, 1e-12);
 }
 
-TEST_F(GLContextMade, SetupViewFromEmptyToFirstToLaterCall) {
-    const Matrix identity = diagonal(1, 1, 1);
-    glViewport(1, 2, 3, 4);
-
-    // Minimised: an empty client area leaves GL alone, and so does the call right after it.
-    ShowWindow(mainHwnd(), SW_MINIMIZE);
-    ASSERT_EQ(mainWindow.clientWidth(), 0);
-    EXPECT_EQ(setupView(), 0);
-    EXPECT_TRUE(firstView);
-    ShowWindow(mainHwnd(), SW_RESTORE);
-    resizeClient(600, 450);
-    EXPECT_EQ(setupView(), 0);
-    EXPECT_TRUE(firstView);
-    EXPECT_EQ(viewport(), (std::array<GLint, 4>{1, 2, 3, 4}));
-    expectMatrix(matrix(GL_MODELVIEW_MATRIX), identity);
-
-    // The first real call: the viewport and glOrtho(-a, a, -1, 1, 1, -1), a = 600 / 450.
-    EXPECT_EQ(setupView(), 0);
-    EXPECT_FALSE(firstView);
-    EXPECT_EQ(viewport(), (std::array<GLint, 4>{0, 0, 600, 450}));
-    const double a = 600.0 / 450.0;
-    expectMatrix(matrix(GL_MODELVIEW_MATRIX), diagonal(1 / a, 1, 1));
-    expectMatrix(matrix(GL_PROJECTION_MATRIX), identity);
-
-    // The width doubled (Wine keeps a window within the screen, 1280 wide):
-    // glOrtho(-2, 2, -1, 1, 1, -1) multiplies onto the first.
-    resizeClient(1200, 450);
-    EXPECT_EQ(setupView(), 1);
-    EXPECT_EQ(viewport(), (std::array<GLint, 4>{0, 0, 1200, 450}));
-    expectMatrix(matrix(GL_MODELVIEW_MATRIX), diagonal(1 / (2 * a), 1, 1));
-    expectMatrix(matrix(GL_PROJECTION_MATRIX), identity);
-    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-}
-
 TEST_F(GLContextMade, OnResizeFollowsTheClientSizeDownToNothing) {
     const dvWindow::Position position = mainWindow.addHandler(dvHandler(WM_SIZE, onResize));
-    const Matrix before = matrix(GL_MODELVIEW_MATRIX);
-    resizeClient(392, 273);
+    const glmatrix::Matrix before = glmatrix::read(GL_MODELVIEW_MATRIX);
+    driver::resizeClient(392, 273);
     EXPECT_EQ(viewport(), (std::array<GLint, 4>{0, 0, 392, 273}));
     ShowWindow(mainHwnd(), SW_MINIMIZE);
     EXPECT_EQ(viewport(), (std::array<GLint, 4>{0, 0, 0, 0}));
     ShowWindow(mainHwnd(), SW_RESTORE);
     EXPECT_EQ(viewport(), (std::array<GLint, 4>{0, 0, 392, 273}));
-    expectMatrix(matrix(GL_MODELVIEW_MATRIX), before);
+    EXPECT_TRUE(glmatrix::nearly(glmatrix::read(GL_MODELVIEW_MATRIX), before));
     mainWindow.removeHandler(position);
 }
 

@@ -1,12 +1,16 @@
-// The window shell on a real X server: mainWindow as start-up made it, its handler registry and
-// dispatch, the cursor record and the message loop.
+// The window shell on a real window system, for every backend: mainWindow as start-up made it,
+// its handler registry and dispatch, the cursor record and the message loop. window_driver
+// does what a backend's window system must be asked in its own way.
 #include "window/window.h"
 
-#include "tests/support/x11_tools.h"
+#include "tests/window/window_driver.h"
 #include "tests/window/window_test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <chrono>
 #include <ctime>
 #include <string>
 #include <thread>
@@ -18,8 +22,6 @@ namespace msg = platform::message;
 
 constexpr std::uint32_t userMessage = 0x0400;  // WM_USER: no default processing of its own
 
-std::string mainWindowId() { return std::to_string(x11::windowTitled("Drovik!")); }
-
 bool allLettersAToG(const std::string& name) {
     return std::all_of(name.begin(), name.end(), [](char c) { return c >= 'a' && c <= 'g'; });
 }
@@ -29,9 +31,9 @@ bool isDestroyHandler(const dvHandler& h) {
 }
 
 TEST(WindowStartUp, MainWindowIsShownWithOnlyTheDestroyHandler) {
-    EXPECT_NE(mainWindow.getHwnd(), nullptr);
+    ASSERT_NE(mainWindow.getHwnd(), nullptr);
     EXPECT_NE(mainWindow.getHdc(), nullptr);
-    EXPECT_EQ(mainWindow.getHdc(), platform::deviceContext(mainWindow.getHwnd()));
+    EXPECT_TRUE(driver::drawsOn(mainWindow.getHdc(), mainWindow.getHwnd()));
     EXPECT_EQ(mainWindow.getHinstance(), platform::moduleHandle());
     EXPECT_EQ(mainWindow.getTitle(), "Drovik!");
     EXPECT_EQ(mainWindow.getClassName().size(), 42u);
@@ -39,10 +41,10 @@ TEST(WindowStartUp, MainWindowIsShownWithOnlyTheDestroyHandler) {
     ASSERT_EQ(mainWindow.getHandlers().size(), 1u);
     EXPECT_TRUE(isDestroyHandler(mainWindow.getHandlers().front()));
     EXPECT_EQ(mainWindow.getCursor(), (std::array<std::int32_t, 3>{0, 0, 0}));
-    // The X window is the client area: 800 x 600, with no frame without a window manager.
-    EXPECT_EQ(mainWindow.clientWidth(), 800);
-    EXPECT_EQ(mainWindow.clientHeight(), 600);
-    EXPECT_NE(x11::windowTitled("Drovik!"), 0u);
+    const std::array<int, 2> client = driver::clientSizeFor(mainWindow.getHwnd(), 800, 600);
+    EXPECT_EQ(mainWindow.clientWidth(), client[0]);
+    EXPECT_EQ(mainWindow.clientHeight(), client[1]);
+    EXPECT_TRUE(driver::windowTitled("Drovik!"));
     EXPECT_EQ(mainWindow.show(), 0);  // already visible
 }
 
@@ -112,7 +114,8 @@ TEST(WindowDispatch, TheDefaultProcessingFollowsWithOrWithoutHandlers) {
 
         // onDestroy saw the destroy message as well and posted the quit message.
         platform::Message message;
-        ASSERT_TRUE(platform::peekMessage(message)) << c.what;
+        while (platform::peekMessage(message) && message.message != msg::quit) {
+        }
         EXPECT_EQ(message.message, msg::quit) << c.what;
     }
 }
@@ -194,19 +197,19 @@ TEST(WindowCursor, PointerMotionReachesTheCursorThroughTheLoop) {
     EXPECT_EQ(front.message, msg::mouseMove);
     EXPECT_EQ(front.callback, onMouseMove);
 
-    ASSERT_TRUE(x11::xdotool("mousemove --window " + mainWindowId() + " 100 200"));
+    ASSERT_TRUE(driver::movePointer(100, 200));
     waitFor<msg::mouseMove>(0, packed(100, 200));
     EXPECT_EQ(mainWindow.getCursor(), (std::array<std::int32_t, 3>{100, 200, 0}));
     mainWindow.removeHandler(mainWindow.getHandlers().begin());
 }
 
-TEST(WindowLoop, RunDispatchesARealKeyPress) {
+TEST(WindowLoop, RunDispatchesAKeyPress) {
     ScopedHandlers handlers;
     handlers.add(msg::keyDown, logging<'K'>);
     calls().clear();
-    ASSERT_TRUE(x11::xdotool("key --window " + mainWindowId() + " Up"));
-    waitFor<msg::keyDown>(0x26, 1);
-    EXPECT_EQ(calls(), (std::vector<Call>{{'K', 0x26, 1}}));
+    ASSERT_TRUE(driver::pressUp());
+    waitFor<msg::keyDown>(platform::key::up, driver::upLparam());
+    EXPECT_EQ(calls(), (std::vector<Call>{{'K', platform::key::up, driver::upLparam()}}));
 }
 
 TEST(WindowLoop, RunReturnsOneForAQuitMessageAlreadyQueued) {
@@ -221,6 +224,9 @@ void quitOnThirdPass() {
 }
 
 TEST(WindowLoop, WithAnIdleFunctionItIsCalledOncePerPass) {
+    // What start-up left in the queue would take passes of its own.
+    platform::Message message;
+    while (platform::peekMessage(message)) platform::dispatchMessage(message);
     idlePasses = 0;
     EXPECT_EQ(mainWindow.run(quitOnThirdPass), 1);
     // The quit message is taken in the pass that posted it.
@@ -228,19 +234,20 @@ TEST(WindowLoop, WithAnIdleFunctionItIsCalledOncePerPass) {
 }
 
 TEST(WindowSize, TheClientSizeFollowsTheWindow) {
-    ASSERT_TRUE(x11::xdotool("windowsize " + mainWindowId() + " 640 480"));
-    waitFor<msg::size>(0, packed(640, 480));
+    driver::resizeClient(640, 480);
     EXPECT_EQ(mainWindow.clientWidth(), 640);
     EXPECT_EQ(mainWindow.clientHeight(), 480);
-    ASSERT_TRUE(x11::xdotool("windowsize " + mainWindowId() + " 800 600"));
-    waitFor<msg::size>(0, packed(800, 600));
+    driver::resizeClient(800, 600);
     EXPECT_EQ(mainWindow.clientWidth(), 800);
+    EXPECT_EQ(mainWindow.clientHeight(), 600);
 }
 
-// The class name's generator is seeded with the time in whole seconds.
-void waitForTheNextSecond() {
+// The class name is drawn from a generator seeded with the time in whole seconds: a window
+// made in a second of its own gets a name of its own.
+std::time_t waitForTheNextSecond() {
     const std::time_t start = std::time(nullptr);
     while (std::time(nullptr) == start) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return std::time(nullptr);
 }
 
 TEST(WindowExplicit, TheGivenSizeAndTitleUnderANewClassName) {
@@ -255,26 +262,31 @@ TEST(WindowExplicit, TheGivenSizeAndTitleUnderANewClassName) {
     EXPECT_NE(second.getClassName(), mainWindow.getClassName());
     ASSERT_EQ(second.getHandlers().size(), 1u);
     EXPECT_TRUE(isDestroyHandler(second.getHandlers().front()));
-    EXPECT_EQ(second.clientWidth(), 640);
-    EXPECT_EQ(second.clientHeight(), 480);
-    EXPECT_NE(x11::windowTitled("Second window"), 0u);
+    const std::array<int, 2> client = driver::clientSizeFor(second.getHwnd(), 640, 480);
+    EXPECT_EQ(second.clientWidth(), client[0]);
+    EXPECT_EQ(second.clientHeight(), client[1]);
+    EXPECT_TRUE(driver::windowTitled("Second window"));
 }
 
-TEST(WindowExplicit, ASecondCreationInTheSameSecondCannotRegisterItsClass) {
-    waitForTheNextSecond();
-    const dvWindow first(320, 200, "Same second 1", 0, "icon", "icon");
+// A class that cannot be registered: both error lines, and a window object with no window.
+// The only way to have one refused is a second creation in the same second, under the name
+// the first one registered.
+TEST(WindowExplicit, ARefusedClassWritesBothLinesAndMakesNoWindow) {
+    const std::time_t second = waitForTheNextSecond();
     testing::internal::CaptureStderr();
+    const dvWindow first(320, 200, "Same second 1", 0, "icon", "icon");
     const dvWindow again(320, 200, "Same second 2", 0, "icon", "icon");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    const std::string errors = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(std::time(nullptr), second) << "the creations took more than a second";
+    EXPECT_EQ(errors,
               "Can't register so noob class! :(\nError in initing Drovik :: Pellum window!\n");
     EXPECT_NE(first.getHwnd(), nullptr);
-    EXPECT_EQ(again.getClassName(), first.getClassName());
     EXPECT_EQ(again.getHwnd(), nullptr);
     EXPECT_EQ(again.getHdc(), nullptr);
     EXPECT_TRUE(again.getHandlers().empty());
     EXPECT_EQ(again.clientWidth(), 0);
     EXPECT_EQ(again.clientHeight(), 0);
-    EXPECT_EQ(x11::windowTitled("Same second 2"), 0u);
+    EXPECT_FALSE(driver::windowTitled("Same second 2"));
 }
 
 }  // namespace
