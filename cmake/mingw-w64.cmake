@@ -17,7 +17,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # Static runtime: without it the exe needs the libgcc/libstdc++ DLLs and Wine exits 53 silently.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 # Release builds carry no debug information or symbols: the static runtime brings its own, and
-# with them the viewer is 2.5 MB instead of 1 MB.
+# with them the Release viewer is about 2.5 MB instead of 1 MB. (The presets' RelWithDebInfo
+# viewer, with its own debug information too, is about 4 MB; its package is stripped to 1 MB.)
 set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")
 set(CMAKE_EXE_LINKER_FLAGS_MINSIZEREL_INIT "-s")
 

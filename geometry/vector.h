@@ -21,7 +21,8 @@ private:
     float c[3];
 };
 
-// Inline: the mesh and the lights call these once or more per triangle.
+// The operations below are defined in this header, inline: the mesh and the lights call them
+// once or more per triangle.
 
 namespace isoview {
 

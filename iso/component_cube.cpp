@@ -1,11 +1,11 @@
 #include "iso/component_cube.h"
 
-dvComponentCube::dvComponentCube() : position{0, 0, 0} { edges.fill(-1.0f); }
+dvComponentCube::dvComponentCube() : position{0, 0, 0} { edges.fill(isoview::noCrossing); }
 
 int dvComponentCube::crossingCount() const {
     int count = 0;
     for (float t : edges) {
-        if (t != -1.0f) ++count;
+        if (t != isoview::noCrossing) ++count;
     }
     return count;
 }

@@ -4,6 +4,13 @@
 #include <array>
 #include <ostream>
 
+namespace isoview {
+
+// The edge parameter of an edge that the surface does not cross.
+constexpr float noCrossing = -1.0f;
+
+}  // namespace isoview
+
 class dvComponentCube {
 public:
     dvComponentCube();

@@ -68,7 +68,7 @@ bool cutCellEdges(const std::uint8_t* cls, const std::ptrdiff_t classAt[8], cons
     for (int e = 0; e < 12; ++e) {
         const float vA = s[sampleAt[cubeEdges[e].a]];
         const float vB = s[sampleAt[cubeEdges[e].b]];
-        edges[e] = (crossed >> e & 1) != 0 ? crossingParameter(vA, vB, L) : -1.0f;
+        edges[e] = (crossed >> e & 1) != 0 ? crossingParameter(vA, vB, L) : isoview::noCrossing;
     }
     return true;
 }
@@ -92,20 +92,20 @@ dvIsoGrid& dvIsoGrid::operator=(dvIsoGrid&& other) noexcept {
 float dvIsoGrid::edgeCrossing(int x, int y, int z, int e) const {
     if (e < 0 || e > 11) {
         std::cout << "Uncorrect edge!" << std::endl;
-        return -1.0f;
+        return isoview::noCrossing;
     }
     const float vA = grid.cornerValue(x, y, z, cubeCorners[cubeEdges[e].a]);
     const float vB = grid.cornerValue(x, y, z, cubeCorners[cubeEdges[e].b]);
     const float L = level;
-    if (vA == vB) return -1.0f;
-    if (!((L >= vA && vB >= L) || (vA >= L && L >= vB))) return -1.0f;
+    if (vA == vB) return isoview::noCrossing;
+    if (!((L >= vA && vB >= L) || (vA >= L && L >= vB))) return isoview::noCrossing;
     return crossingParameter(vA, vB, L);
 }
 
 bool dvIsoGrid::isCut(int x, int y, int z) const {
     int crossings = 0;
     for (int e = 0; e < 12; ++e) {
-        if (edgeCrossing(x, y, z, e) != -1.0f) ++crossings;
+        if (edgeCrossing(x, y, z, e) != isoview::noCrossing) ++crossings;
     }
     return crossings > 2;
 }

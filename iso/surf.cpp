@@ -135,7 +135,7 @@ int dvSurf::build(const dvCellList& records, int n) {
         float point[12][3];  // of the crossing edges, in ascending edge order
         std::size_t m = 0;
         for (unsigned int e = 0; e < 12; ++e) {
-            if (record->getEdge(static_cast<int>(e)) == -1.0f) continue;
+            if (record->getEdge(static_cast<int>(e)) == isoview::noCrossing) continue;
             crossingPoint(*record, e, s, point[m++]);
         }
         // Fewer than three crossing points make no triangle.
@@ -167,7 +167,7 @@ int dvSurf::addCellTriangles(const dvCellList& records, int n, int k, int first)
     if (m < 3) return 1;
     std::vector<unsigned int> crossing;
     for (unsigned int e = 0; e < 12; ++e) {
-        if (record.getEdge(static_cast<int>(e)) != -1.0f) crossing.push_back(e);
+        if (record.getEdge(static_cast<int>(e)) != isoview::noCrossing) crossing.push_back(e);
     }
     const std::vector<bool>& table = tripleTable(m).bits;
     const std::size_t rows = table.size() / static_cast<std::size_t>(m);

@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 rounds=${1:-3}
-scripts/install-deps.sh test
+scripts/install-deps.sh bench
 
 for preset in bench-unhardened bench; do
   cmake --preset "$preset" >/dev/null

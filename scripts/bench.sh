@@ -6,7 +6,7 @@
 # Extra arguments go to the benchmark, e.g. --benchmark_filter=extract.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh test
+scripts/install-deps.sh bench
 
 cmake --preset bench >/dev/null
 cmake --build --preset bench
@@ -14,9 +14,8 @@ build/bench/bench/isoview_bench --benchmark_repetitions=5 --benchmark_report_agg
   --benchmark_min_time=0.2 --benchmark_color=false "$@"
 
 # The page against the native viewer: keys sent to each, frames counted where each shows them.
-cmake --build --preset bench --target isoview
-c++ -O2 -o build/bench/native_keys bench/native_keys.cpp -lX11 -lXdamage
-tests/support/with-xvfb.sh bench/native-keys.sh build/bench/native_keys build/bench/app/isoview
+cmake --build --preset bench --target isoview native_keys
+tests/support/with-xvfb.sh bench/native-keys.sh build/bench/bench/native_keys build/bench/app/isoview
 scripts/install-deps.sh web
 scripts/web-build.sh tests >/dev/null
 NODE_PATH=$PWD/build/web/npm/node_modules node bench/web_bench.js build/web/app

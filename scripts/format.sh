@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Holds the C++ sources that git tracks (*.cpp, *.h, *.cpp.in) to .clang-format, with the
-# clang-format of Debian 12 (14) or Debian 13 (19), which lay this tree out alike. --check, the
-# default, prints each file that differs and exits 1 if any does; --apply formats them in place.
+# Holds the C++ sources that git tracks (*.cpp, *.h) to .clang-format, with the clang-format of
+# Debian 12 (14) or Debian 13 (19), which lay this tree out alike. --check, the default, prints
+# each file that differs and exits 1 if any does; --apply formats them in place.
 # With another version it says in one line that the check is skipped, and why, and exits 0.
 # Usage: scripts/format.sh [--check|--apply]
 set -euo pipefail
@@ -32,7 +32,7 @@ fi
 sources=()
 while IFS= read -r -d '' file; do
   [ -f "$file" ] && sources+=("$file")  # a tracked file deleted in the worktree is not checked
-done < <(git ls-files -z -- '*.cpp' '*.h' '*.cpp.in')
+done < <(git ls-files -z -- '*.cpp' '*.h')
 [ ${#sources[@]} -gt 0 ] || exit 0
 
 if [ "$mode" = --apply ]; then

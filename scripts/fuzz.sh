@@ -7,6 +7,7 @@
 # Usage: scripts/fuzz.sh [SECONDS] [WORKERS]    (defaults: 60 seconds, one worker per core)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scripts/install-deps.sh fuzz
 seconds=${1:-60}
 workers=${2:-$(nproc)}
 fuzz=$PWD/build/fuzz

@@ -9,11 +9,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-3}
 program=build/native/tests/window/window_loop
-wm_close=build/native/tests/support/wm-close
+wm_close=build/native/wm-close
 windows_program=build/windows/tests/window/window_loop.exe
 prefix=$PWD/build/windows/wine
 
 if [ "${ISOVIEW_IDLE_CPU_INNER:-}" != 1 ]; then
+  scripts/install-deps.sh idle-cpu
   cmake --preset native >/dev/null
   cmake --build build/native --target window_loop wm-close >/dev/null
   if [ -f build/windows/CMakeCache.txt ]; then
@@ -21,6 +22,8 @@ if [ "${ISOVIEW_IDLE_CPU_INNER:-}" != 1 ]; then
   fi
   ISOVIEW_IDLE_CPU_INNER=1 exec tests/support/with-xvfb.sh "$0" "$seconds"
 fi
+
+source tests/support/find-window.sh
 
 # Utime + stime of a process, in clock ticks; 0 once it is gone.
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null || echo 0; }
@@ -53,12 +56,9 @@ measure() {
   local label=$1
   shift
   "$@" &
-  local pid=$! window=
-  # The window exists once start-up is over and the loop is about to run; only one at a time.
-  until window=$(xdotool search --all --name '^Drovik!$' 2>/dev/null); do
-    kill -0 "$pid" 2>/dev/null || { echo "idle-cpu.sh: $* ended early" >&2; exit 1; }
-    sleep 0.05
-  done
+  local pid=$! window
+  # The window is shown once start-up is over and the loop is about to run; one at a time.
+  window=$(wait_window "$pid") || { echo "idle-cpu.sh: $* showed no window" >&2; exit 1; }
   local -a pids
   pids=($(tree "$pid"))
   [ "$1" != tests/support/wine-run.sh ] || pids+=($(wineserver_pid))

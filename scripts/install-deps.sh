@@ -1,38 +1,50 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing need, only those that are missing.
-# Usage: scripts/install-deps.sh [build|test|web|debian-root]
-#   build: the viewer alone; test: everything; web: the page (scripts/run-web.sh);
+# Usage: scripts/install-deps.sh [SET]    SET is one of:
+#   build: the viewer, and the virtual display that scripts/run.sh shows it on without one
+#   bench, fuzz, idle-cpu: what scripts/bench.sh, scripts/fuzz.sh or scripts/idle-cpu.sh needs
+#   web: the page (scripts/run-web.sh)
+#   test (the default): everything scripts/test.sh needs
 #   debian-root: what scripts/test-in-debian.sh needs
 # Without apt-get, or as a user other than root without sudo, it names the missing packages in
 # one line and exits with status 1.
 set -euo pipefail
 
-if [ "${1:-test}" = debian-root ]; then
-  packages=(debootstrap tar)
-elif [ "${1:-test}" = web ]; then
-  packages=(cmake ninja-build)
-else
-  packages=(cmake ninja-build g++ libx11-dev libgl-dev libglu1-mesa-dev libegl-dev
-              libglx-mesa0 libgl1-mesa-dri xvfb xdotool imagemagick
-              pkg-config libwayland-dev libwayland-bin wayland-protocols libxkbcommon-dev
-              libdecor-0-dev libdecor-0-plugin-1-cairo)
-fi
-if [ "${1:-test}" = test ]; then
-  packages+=(libgtest-dev libgmock-dev googletest libbenchmark-dev x11-apps libxdamage-dev
-             openbox wmctrl weston xwayland g++-mingw-w64-x86-64 wine64 wine valgrind dpkg-dev file
-             libxres-dev  # what the X server holds for a client, counted in the X11 tests
-             sway grim wtype  # the Wayland tests: compositor, screenshots, virtual keyboard
-             clang libclang-rt-dev  # the fuzz target; clang only recommends libFuzzer's runtime
-             clang-format  # the format check
-             lintian desktop-file-utils appstream  # the Debian packages' checks
-             devscripts)  # hardening-check, on the installed viewer
-fi
-if [ "${1:-test}" = test ] || [ "${1:-test}" = web ]; then
-  # The page: Emscripten (whose emcc needs node-acorn) and the browser its tests drive. Their
-  # npm comes with a node of its own where there is one; Debian's otherwise.
-  packages+=(emscripten node-acorn chromium)
-  command -v npm >/dev/null || packages+=(npm)
-fi
+# Every build: the compiler, CMake and the viewer's libraries (Wayland's with its code generator).
+base=(cmake ninja-build g++ libx11-dev libgl-dev libglu1-mesa-dev libegl-dev libglx-mesa0
+      libgl1-mesa-dri
+      pkg-config libwayland-dev libwayland-bin wayland-protocols libxkbcommon-dev libdecor-0-dev)
+# What configuring the native build with its tests finds: GoogleTest, Google Benchmark, DAMAGE.
+native=(libgtest-dev libgmock-dev googletest libbenchmark-dev libxdamage-dev)
+display=(xvfb xdotool)
+fuzz=(clang libclang-rt-dev)  # the fuzz target; clang only recommends libFuzzer's runtime
+# The page: Emscripten (whose emcc needs node-acorn) and the browser its tests drive. Their npm
+# comes with a node of its own where there is one; Debian's otherwise.
+web=(emscripten node-acorn chromium)
+command -v npm >/dev/null || web+=(npm)
+case ${1:-test} in
+  build) packages=("${base[@]}" "${display[@]}" imagemagick) ;;  # run.sh's screenshot
+  bench) packages=("${base[@]}" "${native[@]}" "${display[@]}") ;;  # the viewer on Xvfb too
+  fuzz) packages=("${base[@]}" "${fuzz[@]}") ;;
+  idle-cpu) packages=("${base[@]}" "${native[@]}" "${display[@]}" procps) ;;
+  web) packages=(cmake ninja-build "${web[@]}") ;;
+  test)
+    packages=("${base[@]}" "${native[@]}" "${display[@]}" "${fuzz[@]}" "${web[@]}" procps
+              x11-apps openbox wmctrl weston xwayland g++-mingw-w64-x86-64 wine64 wine valgrind
+              dpkg-dev file
+              libxres-dev  # what the X server holds for a client, counted in the X11 tests
+              sway grim wtype  # the Wayland tests: compositor, screenshots, virtual keyboard
+              libdecor-0-plugin-1-cairo  # the frame libdecor draws under weston
+              clang-format  # the format check
+              lintian desktop-file-utils appstream  # the Debian packages' checks
+              devscripts)  # hardening-check, on the installed viewer
+    ;;
+  debian-root) packages=(debootstrap tar) ;;
+  *)
+    echo "usage: scripts/install-deps.sh [build|bench|fuzz|idle-cpu|web|test|debian-root]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -4,48 +4,33 @@
 # turns, saves a screenshot (PNG), prints where, and closes the viewer as a window manager does.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh build
-
 build=build/viewer
-cmake --preset viewer >/dev/null
-cmake --build --preset viewer
 viewer=$build/app/isoview
 
-if [ -n "${DISPLAY:-}" ] && xdotool getdisplaygeometry >/dev/null 2>&1; then
-  exec "$viewer"
+if [ "${ISOVIEW_RUN_INNER:-}" != 1 ]; then
+  scripts/install-deps.sh build
+  cmake --preset viewer >/dev/null
+  cmake --build --preset viewer
+  if [ -n "${DISPLAY:-}" ] && xdotool getdisplaygeometry >/dev/null 2>&1; then
+    exec "$viewer"
+  fi
+  echo "No usable X display: running the viewer on a virtual one."
+  cmake --build "$build" --target wm-close >/dev/null
+  ISOVIEW_RUN_INNER=1 exec tests/support/with-xvfb.sh "$0"
 fi
 
-echo "No usable X display: running the viewer on a virtual one."
-c++ -O2 -o "$build/wm-close" tests/support/wm_close.cpp -lX11
-
-tmp=$(mktemp -d)
-xvfb=
-viewer_pid=
-cleanup() {
-  [ -z "$viewer_pid" ] || kill "$viewer_pid" 2>/dev/null || true
-  [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-
-mkfifo "$tmp/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 +extension GLX -nolisten tcp 3>"$tmp/display" \
-  2>"$tmp/xvfb.log" &
-xvfb=$!
-read -r number <"$tmp/display" || { cat "$tmp/xvfb.log" >&2; exit 1; }
-export DISPLAY=:$number
-
+# Here on the virtual display that with-xvfb.sh started, and ends after this.
+source tests/support/find-window.sh
 "$viewer" &
 viewer_pid=$!
+trap '[ -z "$viewer_pid" ] || kill "$viewer_pid" 2>/dev/null || true' EXIT
 
-window=
-for _ in $(seq 500); do
-  window=$(xdotool search --all --onlyvisible --pid "$viewer_pid" --name '^Drovik!$' 2>/dev/null | head -n 1) || true
-  [ -n "$window" ] && break
-  kill -0 "$viewer_pid" 2>/dev/null || { echo "the viewer ended before showing its window" >&2; exit 1; }
-  sleep 0.02
-done
-[ -n "$window" ] || { echo "the viewer showed no window" >&2; exit 1; }
+found=0
+window=$(wait_window "$viewer_pid") || found=$?
+case $found in
+  1) echo "the viewer ended before showing its window" >&2; exit 1 ;;
+  2) echo "the viewer showed no window" >&2; exit 1 ;;
+esac
 
 shot() { import -window "$window" -depth 8 ppm:- 2>/dev/null | md5sum; }
 

@@ -37,25 +37,32 @@ cmake --preset windows
 cmake --build --preset windows -j "$jobs"
 env -u DISPLAY ctest --preset windows -j "$jobs"
 
-# Not a test: the CPU an idle window takes, printed for the log.
-scripts/idle-cpu.sh 2
+# Not tests: what follows measures and prints for the log; none of it can fail the run.
+# The CPU an idle window takes.
+scripts/idle-cpu.sh 2 || echo "test.sh: the idle CPU was not measured (above); not a test"
 
-# Not tests: how the page's pictures compare with the native viewer's, and its memory over 1,000
-# keys.
+# Every case that was skipped, with the reason it gave.
+for build in native sanitize windows web; do
+  awk -v build="$build" '/^[0-9]+\/[0-9]+ Testing: /{name = $3}
+    /: Skipped$/ {getline reason; print "skipped (" build "): " name ": " reason}' \
+    "build/$build/Testing/Temporary/LastTest.log" 2>/dev/null || true
+done
+
+# How the page's pictures compare with the native viewer's, and its memory over 1,000 keys.
 sed -n 's/^\(.*: web against native.*\)/page: \1/p; s/^\(thousand keys: .*\)/page: \1/p' \
-  build/web/Testing/Temporary/LastTest.log
+  build/web/Testing/Temporary/LastTest.log || true
 
-# Not tests either: the viewer's first frame and idle CPU, as its end-to-end tests measured them.
+# The viewer's first frame and idle CPU, as its end-to-end tests measured them.
 for build in native windows; do
   sed -n "s/^first key press to first frame/viewer ($build): first key press to first frame/p" \
-    "build/$build/Testing/Temporary/LastTest.log"
+    "build/$build/Testing/Temporary/LastTest.log" || true
 done
 
-# Not tests: the viewer's resident size over the soak, and how fast a killed X server ended it.
+# The viewer's resident size over the soak, and how fast a killed X server ended it.
 for build in native windows; do
-  sed -n "s/^soak: /viewer ($build) soak: /p" "build/$build/Testing/Temporary/LastTest.log"
+  sed -n "s/^soak: /viewer ($build) soak: /p" "build/$build/Testing/Temporary/LastTest.log" || true
 done
 sed -n 's/^\(ended .* after the X server was killed.*\)/viewer (native): \1/p' \
-  build/native/Testing/Temporary/LastTest.log
+  build/native/Testing/Temporary/LastTest.log || true
 sed -n 's/^\(ended .* after sway was killed\)/viewer (native, Wayland): \1/p' \
-  build/native/Testing/Temporary/LastTest.log
+  build/native/Testing/Temporary/LastTest.log || true

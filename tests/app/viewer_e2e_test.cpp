@@ -211,14 +211,21 @@ bool numLockOn() {
     return on;
 }
 
-// The pictures after each of the keys, one frame each, in a new run of the viewer.
+// The pictures after each of the keys in a new run of the viewer. xdotool types a key that the
+// keymap has only on a shifted level with the modifiers pressed too (Hyper_L with Shift_L and
+// Super_L on Xvfb's), and the viewer draws again for each: the picture is the one after the last.
 std::vector<Image> picturesAfter(const std::string& keys) {
     std::vector<Image> pictures;
     ViewerSession run;
     run.start();
     if (::testing::Test::HasFatalFailure()) return pictures;
     std::istringstream names(keys);
-    for (std::string key; names >> key;) pictures.push_back(run.press(key));
+    for (std::string key; names >> key;) {
+        run.press(key);
+        EXPECT_TRUE(run.viewer.waitIdle()) << "the viewer keeps busy after " << key;
+        run.watch->frames();  // the server has shown every frame drawn
+        pictures.push_back(screenshot(run.viewer.window));
+    }
     return pictures;
 }
 

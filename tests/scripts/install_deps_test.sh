@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs scripts/install-deps.sh in one of its situations and checks what it did: CASE is root,
-# sudo, no-apt-get, no-sudo, nothing-missing, build or debian-root. The script sees a PATH of
-# stand-ins only:
+# sudo, no-apt-get, no-sudo, nothing-missing, unknown-set, or one of the sets build, bench, fuzz,
+# idle-cpu, web and debian-root, each asked for without apt-get, so that the script names the packages
+# of the set in its one line. The script sees a PATH of stand-ins only:
 # dpkg-query (every package missing, or none), id (root or not), and, where the case has them,
 # apt-get, which logs its arguments and DEBIAN_FRONTEND, and sudo, which logs and then resets
 # the environment as the real one does.
@@ -38,20 +39,31 @@ if [ "$case" = nothing-missing ]; then
 else
   stand_in dpkg-query "exit 1"
 fi
+# The sets other than test, and what each must name and must not (the last: a package of the
+# test set that the set's script does not need).
+declare -A needs=([build]="xvfb xdotool imagemagick" [bench]="libgtest-dev libbenchmark-dev xvfb"
+                  [fuzz]="clang libclang-rt-dev" [idle-cpu]="libgtest-dev xvfb xdotool procps"
+                  [web]="emscripten node-acorn chromium")
+declare -A spares=([build]="libgtest-dev clang wine emscripten"
+                   [bench]="g++-mingw-w64-x86-64 wine weston emscripten"
+                   [fuzz]="libgtest-dev xvfb wine" [idle-cpu]="clang weston wine chromium"
+                   [web]="g++ xvfb wine")
+is_set=
+[ -z "${needs[$case]:-}" ] && [ "$case" != debian-root ] || is_set=1
 if [ "$case" = root ] || [ "$case" = no-apt-get ] || [ "$case" = nothing-missing ] ||
-   [ "$case" = build ] || [ "$case" = debian-root ]; then
+   [ "$case" = unknown-set ] || [ -n "$is_set" ]; then
   stand_in id 'echo 0'
 else
   stand_in id 'echo 1000'
 fi
-[ "$case" = no-apt-get ] || [ "$case" = build ] || [ "$case" = debian-root ] ||
+[ "$case" = no-apt-get ] || [ -n "$is_set" ] ||
   stand_in apt-get "echo \"apt-get DEBIAN_FRONTEND=\${DEBIAN_FRONTEND:-} \$*\" >>'$log'"
 [ "$case" != sudo ] ||
   stand_in sudo "echo \"sudo \$*\" >>'$log'; exec env -i PATH=\"\$PATH\" \"\$@\""
 
 mode=test
-[ "$case" != build ] || mode=build
-[ "$case" != debian-root ] || mode=debian-root
+[ -z "$is_set" ] || mode=$case
+[ "$case" != unknown-set ] || mode=tests
 status=0
 env -i PATH="$bin" "$(command -v bash)" "$script" "$mode" >"$dir/out" 2>"$dir/err" || status=$?
 calls=$(cat "$log")
@@ -71,7 +83,7 @@ by_hand() {
   [ "$status" -eq 1 ] || fail "exited with $status, not 1"
   [ "$(wc -l <"$dir/err")" -eq 1 ] || fail "wrote other than one line on stderr"
   grep -q "$1" <<<"$errors" || fail "did not say: $1"
-  grep -q 'by hand: cmake ninja-build g++ ' <<<"$errors" || fail "did not name the packages"
+  grep -q 'by hand: cmake ninja-build ' <<<"$errors" || fail "did not name the packages"
   [ -z "$calls" ] || fail "called apt-get or sudo"
 }
 
@@ -92,9 +104,19 @@ case $case in
   no-sudo)
     by_hand "not root, and no sudo"
     ;;
-  build)
+  build | bench | fuzz | idle-cpu | web)
     by_hand "no apt-get"
-    ! grep -q 'wine' <<<"$errors" || fail "named the test packages for a build"
+    for p in ${needs[$case]}; do
+      grep -qw -- "$p" <<<"$errors" || fail "did not name $p, which the set needs"
+    done
+    for p in ${spares[$case]}; do
+      ! grep -qw -- "$p" <<<"$errors" || fail "named $p, which the set does not need"
+    done
+    ;;
+  unknown-set)
+    [ "$status" -eq 2 ] || fail "exited with $status, not 2"
+    grep -qx 'usage: scripts/install-deps.sh \[build|.*\]' <<<"$errors" || fail "no usage line"
+    [ -z "$calls" ] || fail "called apt-get or sudo"
     ;;
   debian-root)
     # What scripts/test-in-debian.sh needs, and none of the build's or the tests' packages.

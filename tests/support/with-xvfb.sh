@@ -20,9 +20,22 @@ done
 dir=$(mktemp -d)
 server=
 manager=
+# gone PID: the process has ended (it may wait, a zombie, for its parent to reap it).
+gone() {
+  local state
+  state=$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) || return 0
+  [ "$state" = Z ]
+}
 cleanup() {
+  local tries
   for process in $manager $server; do
     kill "$process" 2>/dev/null || true
+    # A server that has not gone after ten seconds is killed: the run must not hang on it.
+    for ((tries = 0; tries < 500; tries++)); do
+      ! gone "$process" || break
+      sleep 0.02
+    done
+    kill -KILL "$process" 2>/dev/null || true
     wait "$process" 2>/dev/null || true
   done
   rm -rf "$dir"

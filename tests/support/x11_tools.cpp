@@ -1,5 +1,7 @@
 #include "tests/support/x11_tools.h"
 
+#include "tests/support/x11_errors.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <unistd.h>
@@ -105,31 +107,61 @@ bool sendConfigureNotify(unsigned long window, int width, int height) {
     return sent;
 }
 
-std::uint32_t pixelAt(unsigned long window, int x, int y) {
+namespace {
+
+// The pixels of the rectangle (x, y, width, height) of the window, of the whole window when width
+// is 0; none when they could not be read, as of a window that is gone or not shown whole.
+Pixels readPixels(unsigned long window, int x, int y, int width, int height) {
     Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr) return 0xFF000000u;
-    std::uint32_t rgb = 0xFF000000u;  // no such pixel
+    if (display == nullptr) return {};
     XWindowAttributes attributes;
-    if (XGetWindowAttributes(display, window, &attributes) != 0) {
-        XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
-        if (image != nullptr) {
-            const unsigned long pixel = XGetPixel(image, 0, 0);
-            const Visual* visual = attributes.visual;
-            auto channel = [pixel](unsigned long mask) {
-                int shift = 0;
-                while (mask != 0 && ((mask >> shift) & 1u) == 0) ++shift;
-                const unsigned long maximum = mask >> shift;
-                return maximum == 0
-                           ? 0u
-                           : static_cast<std::uint32_t>(((pixel & mask) >> shift) * 255 / maximum);
-            };
-            rgb = channel(visual->red_mask) << 16 | channel(visual->green_mask) << 8 |
-                  channel(visual->blue_mask);
-            XDestroyImage(image);
+    XImage* image = nullptr;
+    {
+        const ErrorTrap trap(display);
+        if (XGetWindowAttributes(display, window, &attributes) != 0) {
+            if (width == 0) {
+                width = attributes.width;
+                height = attributes.height;
+            }
+            image = XGetImage(display, window, x, y, static_cast<unsigned>(width),
+                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
         }
     }
+    Pixels pixels;
+    if (image != nullptr) {
+        auto channel = [](unsigned long pixel, unsigned long mask) {
+            int shift = 0;
+            while (mask != 0 && ((mask >> shift) & 1u) == 0) ++shift;
+            const unsigned long maximum = mask >> shift;
+            return maximum == 0
+                       ? 0u
+                       : static_cast<std::uint32_t>(((pixel & mask) >> shift) * 255 / maximum);
+        };
+        const Visual* visual = attributes.visual;
+        pixels.width = width;
+        pixels.height = height;
+        pixels.rgb.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+        for (int row = 0; row < height; ++row) {
+            for (int column = 0; column < width; ++column) {
+                const unsigned long pixel = XGetPixel(image, column, row);
+                pixels.rgb.push_back(channel(pixel, visual->red_mask) << 16 |
+                                     channel(pixel, visual->green_mask) << 8 |
+                                     channel(pixel, visual->blue_mask));
+            }
+        }
+        XDestroyImage(image);
+    }
     XCloseDisplay(display);
-    return rgb;
+    return pixels;
 }
+
+}  // namespace
+
+std::uint32_t pixelAt(unsigned long window, int x, int y) {
+    const Pixels pixel = readPixels(window, x, y, 1, 1);
+    return pixel.rgb.empty() ? 0xFF000000u : pixel.rgb.front();  // 0xFF000000: no such pixel
+}
+
+Pixels windowPixels(unsigned long window) { return readPixels(window, 0, 0, 0, 0); }
 
 }  // namespace x11

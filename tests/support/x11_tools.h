@@ -30,4 +30,13 @@ bool sendConfigureNotify(unsigned long window, int width, int height);
 // The window's pixel at (x, y) as 0xRRGGBB, read on a connection of the caller's own.
 std::uint32_t pixelAt(unsigned long window, int x, int y);
 
+// The whole window's pixels as the X server shows them, row by row from the top left, each
+// 0xRRGGBB, read on a connection of the caller's own; empty when they could not be read.
+struct Pixels {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> rgb;
+};
+Pixels windowPixels(unsigned long window);
+
 }  // namespace x11
