@@ -1,5 +1,6 @@
 // The GLX half of the X11 backend: the config each window is made with, and the pixel format,
 // contexts and buffers of platform/platform.h on it.
+#include "platform/backend.h"
 #include "platform/x11_internal.h"
 
 #include <algorithm>
@@ -7,9 +8,6 @@
 namespace platform::x11 {
 
 namespace {
-
-// The one pixel format of a window: the GLX config chosen when it was created.
-constexpr int pixelFormatIndex = 1;
 
 int configAttribute(Display* display, GLXFBConfig config, int attribute) {
     int value = 0;
@@ -94,38 +92,18 @@ void followSize(const Record& window) {
     glXDestroyWindow(display, detour);
 }
 
-}  // namespace platform::x11
+// The context operations of platform.h; backend.cpp forwards to them when X11 was chosen.
 
-namespace platform {
-
-using x11::knownContext;
-using x11::liveDeviceContext;
-using x11::pixelFormatIndex;
-using x11::State;
-using x11::state;
-
-// A window has the one pixel format it was made with: the answer to every request that a
-// window config of its buffering can answer at all, however many bits it asks for, as
-// ChoosePixelFormat answers with the nearest format it has.
 int choosePixelFormat(DeviceContextHandle dc, const PixelFormat& format) {
     const DeviceContext* context = liveDeviceContext(dc);
     if (context == nullptr || context->window->config == nullptr) return 0;
-    const Window& window = *context->window;
-    return configs::choose({window.described}, format, window.described.visualDepth) == 0
-               ? pixelFormatIndex
-               : 0;
+    return windowPixelFormatFor(&context->window->described, format);
 }
 
-// As on Windows, a window's pixel format is set once, setting the same one again succeeds, and
-// the descriptor only records the request: it does not decide.
 bool setPixelFormat(DeviceContextHandle dc, int index, const PixelFormat&) {
     DeviceContext* context = liveDeviceContext(dc);
-    if (context == nullptr || context->window->config == nullptr || index != pixelFormatIndex) {
-        return false;
-    }
-    if (context->pixelFormat != 0 && context->pixelFormat != index) return false;
-    context->pixelFormat = index;
-    return true;
+    if (context == nullptr || context->window->config == nullptr) return false;
+    return setWindowPixelFormat(context->pixelFormat, &context->window->described, index);
 }
 
 RenderContextHandle createContext(DeviceContextHandle dc) {
@@ -169,4 +147,4 @@ bool swapBuffers(DeviceContextHandle dc) {
     return true;
 }
 
-}  // namespace platform
+}  // namespace platform::x11

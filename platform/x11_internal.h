@@ -82,6 +82,14 @@ GLXFBConfig chooseConfig(Display* display, int screen, XVisualInfo& visual,
 // Makes the GL drawing of a window whose context is current follow its new size.
 void followSize(const Record& window);
 
+// The context operations of x11_glx.cpp, for the backend's table in x11_window.cpp.
+decltype(platform::choosePixelFormat) choosePixelFormat;
+decltype(platform::setPixelFormat) setPixelFormat;
+decltype(platform::createContext) createContext;
+decltype(platform::makeCurrent) makeCurrent;
+decltype(platform::deleteContext) deleteContext;
+decltype(platform::swapBuffers) swapBuffers;
+
 }  // namespace x11
 
 }  // namespace platform

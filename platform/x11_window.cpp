@@ -1,6 +1,7 @@
 // X11 windows and events for platform/platform.h. Native events become the Win32 message numbers
 // and virtual-key codes the window code expects; the one duty of DefWindowProc that the window
 // code relies on, destroying a window that is asked to close, is done here.
+#include "platform/backend.h"
 #include "platform/keysym.h"
 #include "platform/x11_internal.h"
 
@@ -15,11 +16,6 @@
 namespace platform::x11 {
 
 namespace {
-
-// Win32 numbers that only this backend produces; the window code never handles them.
-constexpr std::uint32_t sysKeyDown = 260;    // WM_SYSKEYDOWN: F10, Alt and keys pressed with Alt
-constexpr std::uintptr_t sizeRestored = 0;   // SIZE_RESTORED
-constexpr std::uintptr_t sizeMinimized = 1;  // SIZE_MINIMIZED
 
 // X errors are results to check, not reasons to end the process.
 int recordError(Display*, XErrorEvent* error) {
@@ -45,12 +41,6 @@ Record* windowOf(::Window xid) {
         if (window->xid == xid) return window.get();
     }
     return nullptr;
-}
-
-// Two 16-bit values packed as MAKELPARAM packs them.
-std::intptr_t packed(int low, int high) {
-    return static_cast<std::intptr_t>((static_cast<std::uint32_t>(low) & 0xFFFFu) |
-                                      ((static_cast<std::uint32_t>(high) & 0xFFFFu) << 16));
 }
 
 std::intptr_t clientSize(const Record& window) { return packed(window.width, window.height); }
@@ -196,21 +186,7 @@ DeviceContext* liveDeviceContext(platform::DeviceContextHandle handle) {
     return nullptr;
 }
 
-}  // namespace platform::x11
-
-namespace platform {
-
-using x11::chooseConfig;
-using x11::clientSize;
-using x11::connection;
-using x11::destroyWindow;
-using x11::liveWindow;
-using x11::pixelOf;
-using x11::Record;
-using x11::sizeRestored;
-using x11::State;
-using x11::state;
-using x11::translate;
+// The operations of platform.h; backend.cpp forwards to them when X11 was chosen.
 
 ModuleHandle moduleHandle() {
     static Module module;
@@ -393,5 +369,18 @@ void postQuitMessage(int exitCode) {
     state().quitPosted = true;
     state().quitCode = exitCode;
 }
+
+}  // namespace platform::x11
+
+namespace platform {
+
+const Backend x11Backend{
+    x11::moduleHandle,    x11::loadApplicationIcon, x11::loadIcon,        x11::loadArrowCursor,
+    x11::whiteBrush,      x11::registerClass,       x11::createWindow,    x11::deviceContext,
+    x11::showWindow,      x11::updateWindow,        x11::clientRect,      x11::peekMessage,
+    x11::waitMessage,     x11::translateMessage,    x11::dispatchMessage, x11::defaultProcedure,
+    x11::postQuitMessage, x11::choosePixelFormat,   x11::setPixelFormat,  x11::createContext,
+    x11::makeCurrent,     x11::deleteContext,       x11::swapBuffers,
+};
 
 }  // namespace platform

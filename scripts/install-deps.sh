@@ -10,9 +10,10 @@
 # one line and exits with status 1.
 set -euo pipefail
 
-# Every build: the compiler, CMake and the viewer's libraries.
+# Every build: the compiler, CMake and the viewer's libraries (Wayland's with its code generator).
 base=(cmake ninja-build g++ libx11-dev libgl-dev libglu1-mesa-dev libegl-dev libglx-mesa0
-      libgl1-mesa-dri)
+      libgl1-mesa-dri
+      pkg-config libwayland-dev libwayland-bin wayland-protocols libxkbcommon-dev libdecor-0-dev)
 # What configuring the native build with its tests finds: GoogleTest, Google Benchmark, DAMAGE.
 native=(libgtest-dev libgmock-dev googletest libbenchmark-dev libxdamage-dev)
 display=(xvfb xdotool)
@@ -32,6 +33,8 @@ case ${1:-test} in
               x11-apps openbox wmctrl weston xwayland g++-mingw-w64-x86-64 wine64 wine valgrind
               dpkg-dev file
               libxres-dev  # what the X server holds for a client, counted in the X11 tests
+              sway grim wtype  # the Wayland tests: compositor, screenshots, virtual keyboard
+              libdecor-0-plugin-1-cairo  # the frame libdecor draws under weston
               clang-format  # the format check
               lintian desktop-file-utils appstream  # the Debian packages' checks
               devscripts)  # hardening-check, on the installed viewer

@@ -59,7 +59,11 @@ trap 'exit 130' INT
 trap 'exit 143' TERM
 
 tar -C "$root" -xf "$bare"
-for m in proc sys dev dev/pts; do
+# A root file system's top is open to every user (the tar keeps the 0700 of its staging folder),
+# and shared memory is the host's: the Wayland tests run their compositor as nobody, which loads
+# libraries from the root and makes its buffers in /dev/shm.
+chmod 755 "$root"
+for m in proc sys dev dev/pts dev/shm; do
   mount --bind "/$m" "$root/$m"
   mounted+=("$root/$m")
 done

@@ -64,3 +64,5 @@ for build in native windows; do
 done
 sed -n 's/^\(ended .* after the X server was killed.*\)/viewer (native): \1/p' \
   build/native/Testing/Temporary/LastTest.log || true
+sed -n 's/^\(ended .* after sway was killed\)/viewer (native, Wayland): \1/p' \
+  build/native/Testing/Temporary/LastTest.log || true

@@ -1,14 +1,13 @@
 // The real viewer under load on a real X server with no window manager: thousands of key
 // presses as fast as it takes them, and storms of resizes and mouse moves before and after the
 // first key. Keys go in batches, each waiting for its frames, so the viewer's queue stays short.
+#include "tests/support/soak.h"
 #include "tests/support/viewer_harness.h"
 
 #include <sys/types.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -16,38 +15,8 @@ namespace {
 
 using namespace viewer;
 
-constexpr std::size_t kKeys = 3000;
-constexpr std::size_t kBatch = 50;
-// Mesa and the allocator settle within the first keys; growth after them would be a leak.
-constexpr std::size_t kWarmUp = 300;
-constexpr long kGrowthKiB = 2048;
-// Blocks freed between frames move the resident size by some hundred KiB from one batch to the
-// next; what the viewer keeps shows in the lowest size of a stretch of batches.
-constexpr std::size_t kStretch = 5;
-
 constexpr int kResizes = 1000;
 constexpr int kMovesPerResize = 10;
-
-// The six rotation keys, most of the mix, and keys outside the table, which only redraw.
-const std::map<std::string, std::string> kUndo = {
-    {"Up", "Down"},       {"Down", "Up"},  {"Left", "Right"},  {"Right", "Left"},
-    {"Home", "End"},      {"End", "Home"}, {"space", "space"}, {"a", "a"},
-    {"Return", "Return"}, {"Tab", "Tab"},  {"5", "5"}};
-
-// count keys: a scrambled mix, then the same keys backwards with every turn undone, so that the
-// last picture is the first one again up to rounding.
-std::vector<std::string> soakKeys(std::size_t count) {
-    static const char* const mix[] = {"Up", "Left", "Home", "space",  "Down", "Right", "End",
-                                      "a",  "Up",   "Home", "Return", "Left", "Tab",   "5"};
-    std::vector<std::string> keys;
-    std::uint32_t state = 12345;
-    for (std::size_t i = 0; i < count / 2; ++i) {
-        state = state * 1103515245u + 12345u;
-        keys.push_back(mix[(state >> 16) % std::size(mix)]);
-    }
-    for (std::size_t i = count / 2; i-- > 0;) keys.push_back(kUndo.at(keys[i]));
-    return keys;
-}
 
 TEST_F(ViewerTest, ThousandsOfKeysKeepItsMemoryFlatAndItStillAnswersAndClosesQuietly) {
     const Image picture = first();

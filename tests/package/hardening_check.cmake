@@ -142,12 +142,14 @@ foreach(line IN LISTS lines)
   elseif(name STREQUAL "Fortify Source functions"
          AND answer STREQUAL "no, only unprotected functions found!")
     # Fortifying checks a call only where the compiler knows the destination's size; the
-    # viewer's copies and fills go to storage sized at run time (std::vector's).
-    list(REMOVE_ITEM unprotected memcpy memmove memset)
+    # viewer's copies and fills go to storage sized at run time (std::vector's). The Wayland
+    # backend's poll (two fds in an array of two) and read (one 8-byte counter) have sizes the
+    # compiler proves within their buffers, and such calls stay plain.
+    list(REMOVE_ITEM unprotected memcpy memmove memset poll read)
     if(unprotected STREQUAL "")
       string(CONCAT reason "the viewer calls only memcpy, memmove and memset of the checked "
-                    "functions, on storage whose size the compiler does not know, where they "
-                    "stay unchecked")
+                    "functions, on storage whose size the compiler does not know, and poll "
+                    "and read with sizes it proves safe, where they stay unchecked")
     endif()
   elseif(name STREQUAL "Branch Protection" AND NOT header MATCHES "Machine: +AArch64")
     set(reason "it looks for AArch64's BTI and PAC marks, and the viewer is not an AArch64 program")

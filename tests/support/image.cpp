@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
+#include <sstream>
 
 namespace viewer {
 
@@ -32,6 +34,20 @@ long differingPixels(const Image& a, const Image& b, int tolerance) {
         }
     }
     return count;
+}
+
+Image fromPpm(const std::string& ppm) {
+    Image image;
+    std::istringstream in(ppm);
+    std::string magic;
+    int maximum = 0;
+    in >> magic >> image.width >> image.height >> maximum;
+    if (magic != "P6" || maximum != 255 || image.width <= 0 || image.height <= 0) return {};
+    in.get();  // the one whitespace byte before the samples
+    const std::size_t size = 3 * static_cast<std::size_t>(image.width) * image.height;
+    image.rgb.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (image.rgb.size() != size) return {};
+    return image;
 }
 
 Image screenshot(unsigned long window) {

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <ostream>
+#include <string>
 #include <vector>
 
 namespace viewer {
@@ -30,6 +31,8 @@ struct Image {
 
 // Pixels with a channel that differs by more than tolerance, or -1 when the sizes differ.
 long differingPixels(const Image& a, const Image& b, int tolerance = 0);
+// A binary PPM's pixels, as other tools (grim, ImageMagick) write them; empty when it is none.
+Image fromPpm(const std::string& ppm);
 // A screenshot of the window as the X server shows it; empty when it could not be taken.
 Image screenshot(unsigned long window);
 

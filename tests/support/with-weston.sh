@@ -30,7 +30,8 @@ compositor=$!
 source "$(dirname "$0")/wait-until.sh"
 wait_until weston "$compositor" "$log" grep -q 'xserver listening on display :[0-9]*$' "$log"
 DISPLAY=$(sed -n 's/.*xserver listening on display \(:[0-9]*\)$/\1/p' "$log")
-export DISPLAY WAYLAND_DISPLAY=wayland-isoview
+# The viewer is an X client here: with WAYLAND_DISPLAY it would talk to weston itself.
+export DISPLAY
 wait_until "weston's X window manager" "$compositor" "$log" wmctrl -m
 
 status=0

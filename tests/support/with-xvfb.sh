@@ -53,6 +53,8 @@ if ! read -r display <"$dir/display"; then
   exit 1
 fi
 export DISPLAY=":$display"
+# X11 clients only: a compositor of the caller's would take the viewer's window.
+unset WAYLAND_DISPLAY WAYLAND_SOCKET
 
 if [ -n "$openbox" ]; then
   # Settings of its own folders: the defaults, not the caller's.

@@ -1,0 +1,733 @@
+// Wayland windows and events for platform/platform.h: xdg-shell windows (framed by the
+// compositor through xdg-decoration, or else by libdecor), keys through xkbcommon. As on X11,
+// native events become the Win32 message numbers and virtual-key codes the window code expects,
+// and a window asked to close is destroyed here.
+#include "platform/backend.h"
+#include "platform/keysym.h"
+#include "platform/wayland_internal.h"
+
+#include <poll.h>
+#include <sys/mman.h>
+#include <sys/timerfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+namespace platform::wayland {
+
+namespace {
+
+Record* liveWindow(platform::WindowHandle handle) {
+    for (const auto& window : state().windows) {
+        if (handleOf(window.get()) == handle) {
+            return window->surface != nullptr ? window.get() : nullptr;
+        }
+    }
+    return nullptr;
+}
+
+// The client area in buffer pixels, as GL draws into it.
+std::intptr_t clientSize(const Record& window) {
+    return platform::packed(window.width * window.scale, window.height * window.scale);
+}
+
+void post(Record& window, std::uint32_t number, std::uintptr_t wparam, std::intptr_t lparam) {
+    state().queue.push_back({handleOf(&window), number, wparam, lparam});
+}
+
+// The compositor is gone: as Xlib ends a program whose X server went away.
+[[noreturn]] void lost() { std::exit(1); }
+
+// --- Buffers the backend commits itself: the class's background before the first GL frame.
+
+void releaseBuffer(void*, wl_buffer* buffer) { wl_buffer_destroy(buffer); }
+const wl_buffer_listener bufferListener{releaseBuffer};
+
+// Nothing shows on Wayland before a buffer is committed: the background fills the window until
+// GL draws into it, as the class's brush does on the other backends.
+void commitBackground(Record& window) {
+    State& s = state();
+    if (window.drawn || !window.configured || !window.shown || s.shm == nullptr) return;
+    const int width = window.width * window.scale;
+    const int height = window.height * window.scale;
+    const int stride = width * 4;
+    const std::size_t size = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
+    const int fd = memfd_create("isoview-background", MFD_CLOEXEC);
+    if (fd < 0) return;
+    void* pixels = MAP_FAILED;
+    if (ftruncate(fd, static_cast<off_t>(size)) == 0) {
+        pixels = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    }
+    if (pixels == MAP_FAILED) {
+        close(fd);
+        return;
+    }
+    const platform::BrushHandle brush = window.windowClass->background;
+    const std::uint32_t rgb = brush != nullptr ? reinterpret_cast<const std::uint32_t*>(brush)[0]
+                                               : 0xFFFFFFu;
+    std::fill_n(static_cast<std::uint32_t*>(pixels), size / 4, 0xFF000000u | rgb);
+    munmap(pixels, size);
+    wl_shm_pool* pool = wl_shm_create_pool(s.shm, fd, static_cast<std::int32_t>(size));
+    close(fd);
+    if (pool == nullptr) return;
+    wl_buffer* buffer =
+        wl_shm_pool_create_buffer(pool, 0, width, height, stride, WL_SHM_FORMAT_XRGB8888);
+    wl_shm_pool_destroy(pool);
+    if (buffer == nullptr) return;
+    wl_buffer_add_listener(buffer, &bufferListener, nullptr);
+    wl_surface_set_buffer_scale(window.surface, window.scale);
+    wl_surface_attach(window.surface, buffer, 0, 0);
+    wl_surface_damage(window.surface, 0, 0, window.width, window.height);
+    wl_surface_commit(window.surface);
+}
+
+// A new client size: GL's next frame fills it, the window code hears of it as on Windows.
+void resized(Record& window) {
+    if (window.native != nullptr) {
+        wl_egl_window_resize(window.native, window.width * window.scale,
+                             window.height * window.scale, 0, 0);
+        followSize(window);
+    }
+    commitBackground(window);
+    post(window, platform::message::size, platform::sizeRestored, clientSize(window));
+}
+
+// --- Outputs and buffer scale.
+
+// The largest scale of the outputs the surface is on: it is sharp on each of them.
+void followScale(Record& window) {
+    if (window.surface == nullptr || window.outputs.empty()) return;
+    int scale = 1;
+    for (const Output* output : window.outputs) scale = std::max(scale, output->scale);
+    if (scale == window.scale) return;
+    window.scale = scale;
+    // Pending until the next commit: the next GL frame, or the background committed now.
+    wl_surface_set_buffer_scale(window.surface, scale);
+    resized(window);
+}
+
+void outputGeometry(void*, wl_output*, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                    std::int32_t, const char*, const char*, std::int32_t) {}
+void outputMode(void*, wl_output*, std::uint32_t, std::int32_t, std::int32_t, std::int32_t) {}
+void outputDone(void*, wl_output*) {
+    for (const auto& window : state().windows) followScale(*window);
+}
+void outputScale(void* data, wl_output*, std::int32_t factor) {
+    static_cast<Output*>(data)->scale = std::max(factor, 1);
+}
+// Newer headers list events of later versions than the one bound, which never come: the
+// listeners that grew name their events.
+const wl_output_listener outputListener = [] {
+    wl_output_listener listener{};
+    listener.geometry = outputGeometry;
+    listener.mode = outputMode;
+    listener.done = outputDone;
+    listener.scale = outputScale;
+    return listener;
+}();
+
+Output* outputOf(wl_output* output) {
+    for (const auto& known : state().outputs) {
+        if (known->output == output) return known.get();
+    }
+    return nullptr;
+}
+
+void surfaceEnter(void* data, wl_surface*, wl_output* output) {
+    Record& window = *static_cast<Record*>(data);
+    if (const Output* entered = outputOf(output)) window.outputs.push_back(entered);
+    followScale(window);
+}
+void surfaceLeave(void* data, wl_surface*, wl_output* output) {
+    Record& window = *static_cast<Record*>(data);
+    const Output* left = outputOf(output);
+    window.outputs.erase(std::remove(window.outputs.begin(), window.outputs.end(), left),
+                         window.outputs.end());
+    followScale(window);
+}
+const wl_surface_listener surfaceListener = [] {
+    wl_surface_listener listener{};
+    listener.enter = surfaceEnter;
+    listener.leave = surfaceLeave;
+    return listener;
+}();
+
+// --- xdg-shell.
+
+void shellPing(void*, xdg_wm_base* shell, std::uint32_t serial) { xdg_wm_base_pong(shell, serial); }
+const xdg_wm_base_listener shellListener{shellPing};
+
+void toplevelConfigure(void* data, xdg_toplevel*, std::int32_t width, std::int32_t height,
+                       wl_array*) {
+    Record& window = *static_cast<Record*>(data);
+    window.pendingWidth = width;
+    window.pendingHeight = height;
+}
+void toplevelClose(void* data, xdg_toplevel*) {
+    post(*static_cast<Record*>(data), platform::message::close, 0, 0);
+}
+const xdg_toplevel_listener toplevelListener = [] {
+    xdg_toplevel_listener listener{};
+    listener.configure = toplevelConfigure;
+    listener.close = toplevelClose;
+    return listener;
+}();
+
+// A configure's size, once the compositor's configure is acknowledged. A size of 0 leaves the
+// choice to the client: the window keeps the size it has.
+void configured(Record& window, int width, int height) {
+    const bool first = !window.configured;
+    window.configured = true;
+    width = width > 0 ? width : window.width;
+    height = height > 0 ? height : window.height;
+    if (width != window.width || height != window.height) {
+        window.width = width;
+        window.height = height;
+        resized(window);
+    } else if (first) {
+        commitBackground(window);
+    }
+}
+
+// A configure is complete with its xdg_surface event.
+void shellSurfaceConfigure(void* data, xdg_surface* surface, std::uint32_t serial) {
+    Record& window = *static_cast<Record*>(data);
+    xdg_surface_ack_configure(surface, serial);
+    configured(window, window.pendingWidth, window.pendingHeight);
+}
+const xdg_surface_listener shellSurfaceListener{shellSurfaceConfigure};
+
+void decorationConfigure(void*, zxdg_toplevel_decoration_v1*, std::uint32_t) {}
+const zxdg_toplevel_decoration_v1_listener decorationListener{decorationConfigure};
+
+// --- libdecor: the frame where the compositor draws none, as on GNOME's and weston's desktops.
+
+// Its errors leave the window unframed, not unusable.
+void decorError(libdecor*, libdecor_error, const char*) {}
+libdecor_interface decorInterface = [] {
+    libdecor_interface callbacks{};
+    callbacks.error = decorError;
+    return callbacks;
+}();
+
+void frameConfigure(libdecor_frame* frame, libdecor_configuration* configuration, void* data) {
+    Record& window = *static_cast<Record*>(data);
+    int width = 0;
+    int height = 0;
+    if (!libdecor_configuration_get_content_size(configuration, frame, &width, &height)) {
+        width = height = 0;
+    }
+    libdecor_state* content =
+        libdecor_state_new(width > 0 ? width : window.width, height > 0 ? height : window.height);
+    libdecor_frame_commit(frame, content, configuration);
+    libdecor_state_free(content);
+    configured(window, width, height);
+}
+void frameClose(libdecor_frame*, void* data) {
+    post(*static_cast<Record*>(data), platform::message::close, 0, 0);
+}
+// Its subsurfaces are synchronised: they change with the window's next commit.
+void frameCommit(libdecor_frame*, void* data) {
+    wl_surface_commit(static_cast<Record*>(data)->surface);
+}
+void frameDismissPopup(libdecor_frame*, const char*, void*) {}
+libdecor_frame_interface frameInterface = [] {
+    libdecor_frame_interface callbacks{};
+    callbacks.configure = frameConfigure;
+    callbacks.close = frameClose;
+    callbacks.commit = frameCommit;
+    callbacks.dismiss_popup = frameDismissPopup;
+    return callbacks;
+}();
+
+// --- Keys.
+
+void stopRepeat() {
+    State& s = state();
+    s.repeating = 0;
+    const itimerspec off{};
+    timerfd_settime(s.repeatTimer, 0, &off, nullptr);
+}
+
+timespec fromMilliseconds(long milliseconds) {
+    return {milliseconds / 1000, (milliseconds % 1000) * 1000000L};
+}
+
+void startRepeat(xkb_keycode_t key) {
+    State& s = state();
+    if (s.repeatRate <= 0 || s.repeatTimer < 0 || !xkb_keymap_key_repeats(s.keymap, key)) {
+        stopRepeat();
+        return;
+    }
+    s.repeating = key;
+    itimerspec timer{};
+    timer.it_value = fromMilliseconds(std::max(s.repeatDelay, 1));
+    timer.it_interval = fromMilliseconds(std::max(1000L / s.repeatRate, 1L));
+    if (timerfd_settime(s.repeatTimer, 0, &timer, nullptr) != 0) s.repeating = 0;
+}
+
+// The keysym that names a pressed key as Windows names it: its first keysym, so that Shift or
+// another layout does not rename it; but a keypad key follows NumLock and Shift through its
+// levels, as its virtual-key code does on Windows.
+xkb_keysym_t keysymOf(xkb_keycode_t key) {
+    State& s = state();
+    const xkb_keysym_t* syms = nullptr;
+    const int count = xkb_keymap_key_get_syms_by_level(s.keymap, key, 0, 0, &syms);
+    const xkb_keysym_t first = count > 0 ? syms[0] : XKB_KEY_NoSymbol;
+    if (first < XKB_KEY_KP_Space || first > XKB_KEY_KP_Equal) return first;
+    return xkb_state_key_get_one_sym(s.keys, key);
+}
+
+void pressed(xkb_keycode_t key) {
+    State& s = state();
+    if (s.focus == nullptr || s.keys == nullptr) return;
+    const std::uint32_t code = platform::virtualKey(keysymOf(key));
+    const bool system =
+        xkb_state_mod_name_is_active(s.keys, XKB_MOD_NAME_ALT, XKB_STATE_MODS_EFFECTIVE) > 0 ||
+        code == platform::vk::menu || code == platform::vk::f10;
+    post(*s.focus, system ? platform::sysKeyDown : platform::message::keyDown, code,
+         1);  // repeat count 1
+}
+
+// The timer fired once or more since it was last read: one key message however many, so that
+// repeats never pile up behind a slow frame.
+void repeat() {
+    State& s = state();
+    std::uint64_t expirations = 0;
+    if (read(s.repeatTimer, &expirations, sizeof expirations) != sizeof expirations) return;
+    if (s.repeating != 0) pressed(s.repeating);
+}
+
+void keyboardKeymap(void*, wl_keyboard*, std::uint32_t format, std::int32_t fd,
+                    std::uint32_t size) {
+    State& s = state();
+    if (format != WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1 || s.xkb == nullptr) {
+        close(fd);
+        return;
+    }
+    void* text = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    close(fd);
+    if (text == MAP_FAILED) return;
+    xkb_keymap* keymap = xkb_keymap_new_from_string(s.xkb, static_cast<const char*>(text),
+                                                    XKB_KEYMAP_FORMAT_TEXT_V1,
+                                                    XKB_KEYMAP_COMPILE_NO_FLAGS);
+    munmap(text, size);
+    if (keymap == nullptr) return;
+    xkb_state* keys = xkb_state_new(keymap);
+    if (keys == nullptr) {
+        xkb_keymap_unref(keymap);
+        return;
+    }
+    stopRepeat();
+    xkb_state_unref(s.keys);
+    xkb_keymap_unref(s.keymap);
+    s.keymap = keymap;
+    s.keys = keys;
+}
+
+Record* windowOf(wl_surface* surface) {
+    if (surface == nullptr) return nullptr;  // destroyed records hold null
+    for (const auto& window : state().windows) {
+        if (window->surface == surface) return window.get();
+    }
+    return nullptr;
+}
+
+void keyboardEnter(void*, wl_keyboard*, std::uint32_t, wl_surface* surface, wl_array*) {
+    state().focus = windowOf(surface);
+}
+void keyboardLeave(void*, wl_keyboard*, std::uint32_t, wl_surface*) {
+    state().focus = nullptr;
+    stopRepeat();
+}
+void keyboardKey(void*, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t scancode,
+                 std::uint32_t keyState) {
+    if (state().keys == nullptr) return;
+    const xkb_keycode_t key = scancode + 8;  // evdev codes are X keycodes less 8
+    if (keyState == WL_KEYBOARD_KEY_STATE_PRESSED) {
+        pressed(key);
+        startRepeat(key);
+    } else if (key == state().repeating) {
+        stopRepeat();
+    }
+}
+void keyboardModifiers(void*, wl_keyboard*, std::uint32_t, std::uint32_t depressed,
+                       std::uint32_t latched, std::uint32_t locked, std::uint32_t group) {
+    State& s = state();
+    if (s.keys != nullptr) xkb_state_update_mask(s.keys, depressed, latched, locked, 0, 0, group);
+}
+void keyboardRepeatInfo(void*, wl_keyboard*, std::int32_t rate, std::int32_t delay) {
+    state().repeatRate = rate;
+    state().repeatDelay = delay;
+}
+const wl_keyboard_listener keyboardListener{keyboardKeymap, keyboardEnter,     keyboardLeave,
+                                            keyboardKey,    keyboardModifiers, keyboardRepeatInfo};
+
+void seatCapabilities(void*, wl_seat* seat, std::uint32_t capabilities) {
+    State& s = state();
+    const bool keyboard = (capabilities & WL_SEAT_CAPABILITY_KEYBOARD) != 0;
+    if (keyboard && s.keyboard == nullptr) {
+        s.keyboard = wl_seat_get_keyboard(seat);
+        if (s.keyboard != nullptr) wl_keyboard_add_listener(s.keyboard, &keyboardListener, nullptr);
+    } else if (!keyboard && s.keyboard != nullptr) {
+        wl_keyboard_destroy(s.keyboard);
+        s.keyboard = nullptr;
+        s.focus = nullptr;
+        stopRepeat();
+    }
+}
+void seatName(void*, wl_seat*, const char*) {}
+const wl_seat_listener seatListener{seatCapabilities, seatName};
+
+// --- Globals.
+
+template <typename T>
+T* bind(wl_registry* registry, std::uint32_t name, const wl_interface& interface,
+        std::uint32_t offered, std::uint32_t wanted) {
+    return static_cast<T*>(wl_registry_bind(registry, name, &interface, std::min(offered, wanted)));
+}
+
+void registryGlobal(void*, wl_registry* registry, std::uint32_t name, const char* interface,
+                    std::uint32_t version) {
+    State& s = state();
+    const std::string which = interface;
+    if (which == wl_compositor_interface.name && s.compositor == nullptr) {
+        s.compositor = bind<wl_compositor>(registry, name, wl_compositor_interface, version, 4);
+    } else if (which == wl_shm_interface.name && s.shm == nullptr) {
+        s.shm = bind<wl_shm>(registry, name, wl_shm_interface, version, 1);
+    } else if (which == xdg_wm_base_interface.name && s.shell == nullptr) {
+        s.shell = bind<xdg_wm_base>(registry, name, xdg_wm_base_interface, version, 1);
+        if (s.shell != nullptr) xdg_wm_base_add_listener(s.shell, &shellListener, nullptr);
+    } else if (which == zxdg_decoration_manager_v1_interface.name && s.decorations == nullptr) {
+        s.decorations = bind<zxdg_decoration_manager_v1>(
+            registry, name, zxdg_decoration_manager_v1_interface, version, 1);
+    } else if (which == wl_seat_interface.name && s.seat == nullptr) {
+        // Version 4 brings repeat_info.
+        s.seat = bind<wl_seat>(registry, name, wl_seat_interface, version, 5);
+        if (s.seat != nullptr) wl_seat_add_listener(s.seat, &seatListener, nullptr);
+    } else if (which == wl_output_interface.name) {
+        // Version 2 brings the scale.
+        auto output = std::make_unique<Output>();
+        output->name = name;
+        output->output = bind<wl_output>(registry, name, wl_output_interface, version, 2);
+        if (output->output == nullptr) return;
+        wl_output_add_listener(output->output, &outputListener, output.get());
+        s.outputs.push_back(std::move(output));
+    }
+}
+
+void registryGlobalRemove(void*, wl_registry*, std::uint32_t name) {
+    State& s = state();
+    const auto found = std::find_if(s.outputs.begin(), s.outputs.end(),
+                                    [name](const auto& output) { return output->name == name; });
+    if (found == s.outputs.end()) return;
+    for (const auto& window : s.windows) {
+        auto& on = window->outputs;
+        on.erase(std::remove(on.begin(), on.end(), found->get()), on.end());
+    }
+    wl_output_destroy((*found)->output);
+    s.outputs.erase(found);
+    for (const auto& window : s.windows) followScale(*window);
+}
+const wl_registry_listener registryListener{registryGlobal, registryGlobalRemove};
+
+// The compositor named by the environment, with the globals a window needs; false when none
+// answers or it has no xdg-shell.
+bool connect() {
+    State& s = state();
+    s.display = wl_display_connect(nullptr);
+    if (s.display == nullptr) return false;
+    s.registry = wl_display_get_registry(s.display);
+    if (s.registry != nullptr) wl_registry_add_listener(s.registry, &registryListener, nullptr);
+    // The second round trip brings the seat's capabilities and the outputs' scales.
+    if (s.registry == nullptr || wl_display_roundtrip(s.display) < 0 || s.compositor == nullptr ||
+        s.shell == nullptr || wl_display_roundtrip(s.display) < 0) {
+        wl_display_disconnect(s.display);
+        s = State{};
+        return false;
+    }
+    s.xkb = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+    s.repeatTimer = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
+    return true;
+}
+
+// --- The event loop.
+
+// Reads what the compositor sent, waiting up to timeout milliseconds (-1: for ever) when no
+// message is queued yet, and translates it; the key-repeat timer is read in the same wait.
+void pump(int timeout) {
+    State& s = state();
+    while (wl_display_prepare_read(s.display) != 0) {
+        if (wl_display_dispatch_pending(s.display) < 0) lost();
+    }
+    // A full socket buffer drains while the compositor reads; the poll below waits for it.
+    if (wl_display_flush(s.display) < 0 && errno != EAGAIN) {
+        wl_display_cancel_read(s.display);
+        lost();
+    }
+    pollfd fds[2] = {{wl_display_get_fd(s.display), POLLIN, 0}, {s.repeatTimer, POLLIN, 0}};
+    const nfds_t count = s.repeatTimer >= 0 ? 2 : 1;
+    if (poll(fds, count, s.queue.empty() ? timeout : 0) < 0) fds[0].revents = fds[1].revents = 0;
+    if ((fds[0].revents & (POLLIN | POLLERR | POLLHUP)) != 0) {
+        if (wl_display_read_events(s.display) < 0) lost();
+    } else {
+        wl_display_cancel_read(s.display);
+    }
+    if (wl_display_dispatch_pending(s.display) < 0) lost();
+    if ((fds[1].revents & POLLIN) != 0) repeat();
+}
+
+// DestroyWindow: the procedure sees the destroy message while the window is still valid.
+void destroyWindow(Record& window) {
+    if (window.destroying) return;
+    window.destroying = true;
+    window.windowClass->procedure(handleOf(&window), platform::message::destroy, 0, 0);
+    State& s = state();
+    if (s.focus == &window) {
+        s.focus = nullptr;
+        stopRepeat();
+    }
+    destroySurface(window);
+    if (window.frame != nullptr) {
+        libdecor_frame_unref(window.frame);
+    } else {
+        if (window.decoration != nullptr) zxdg_toplevel_decoration_v1_destroy(window.decoration);
+        xdg_toplevel_destroy(window.toplevel);
+        xdg_surface_destroy(window.shellSurface);
+    }
+    wl_surface_destroy(window.surface);
+    window.surface = nullptr;
+    wl_display_flush(s.display);  // gone for the compositor once this returns
+}
+
+// The shell's toplevel, and the compositor's frame around it where it offers one.
+bool frameByCompositor(Record& window, const char* title) {
+    State& s = state();
+    window.shellSurface = xdg_wm_base_get_xdg_surface(s.shell, window.surface);
+    if (window.shellSurface == nullptr) return false;
+    xdg_surface_add_listener(window.shellSurface, &shellSurfaceListener, &window);
+    window.toplevel = xdg_surface_get_toplevel(window.shellSurface);
+    if (window.toplevel == nullptr) {
+        xdg_surface_destroy(window.shellSurface);
+        return false;
+    }
+    xdg_toplevel_add_listener(window.toplevel, &toplevelListener, &window);
+    xdg_toplevel_set_title(window.toplevel, title);
+    xdg_toplevel_set_app_id(window.toplevel, program_invocation_short_name);
+    if (s.decorations != nullptr) {
+        window.decoration =
+            zxdg_decoration_manager_v1_get_toplevel_decoration(s.decorations, window.toplevel);
+        if (window.decoration != nullptr) {
+            zxdg_toplevel_decoration_v1_add_listener(window.decoration, &decorationListener,
+                                                     nullptr);
+            zxdg_toplevel_decoration_v1_set_mode(window.decoration,
+                                                 ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE);
+        }
+    }
+    return true;
+}
+
+// libdecor's toplevel with the frame it draws itself.
+bool frameByLibdecor(Record& window, const char* title) {
+    State& s = state();
+    if (s.decor == nullptr) s.decor = libdecor_new(s.display, &decorInterface);
+    if (s.decor == nullptr) return false;
+    window.frame = libdecor_decorate(s.decor, window.surface, &frameInterface, &window);
+    if (window.frame == nullptr) return false;
+    libdecor_frame_set_title(window.frame, title);
+    libdecor_frame_set_app_id(window.frame, program_invocation_short_name);
+    libdecor_frame_map(window.frame);
+    return true;
+}
+
+// --- The operations of platform.h.
+
+struct Module {};
+struct Icon {};
+
+platform::ModuleHandle moduleHandle() {
+    static Module module;
+    return reinterpret_cast<platform::ModuleHandle>(&module);
+}
+
+platform::IconHandle loadApplicationIcon() {
+    static Icon application;
+    return reinterpret_cast<platform::IconHandle>(&application);
+}
+
+// Icons come from the desktop file named by the app id, not from the program.
+platform::IconHandle loadIcon(platform::ModuleHandle, const char*) { return nullptr; }
+
+// The compositor shows its own arrow over a surface that sets none.
+platform::CursorHandle loadArrowCursor() {
+    static int arrow;
+    return reinterpret_cast<platform::CursorHandle>(&arrow);
+}
+
+platform::BrushHandle whiteBrush() {
+    static std::uint32_t white = 0xFFFFFFu;
+    return reinterpret_cast<platform::BrushHandle>(&white);
+}
+
+bool registerClass(const platform::WindowClass& windowClass) {
+    if (windowClass.name == nullptr || windowClass.procedure == nullptr) return false;
+    auto [position, added] = state().classes.emplace(windowClass.name, windowClass);
+    if (!added) return false;  // as on Windows, a class name is registered once
+    position->second.name = position->first.c_str();
+    return true;
+}
+
+platform::WindowHandle createWindow(const char* className, const char* title, int width, int height,
+                                    platform::ModuleHandle) {
+    State& s = state();
+    const auto found = className != nullptr ? s.classes.find(className) : s.classes.end();
+    if (found == s.classes.end()) return nullptr;
+
+    auto window = std::make_unique<Record>();
+    window->windowClass = &found->second;
+    window->width = std::max(width, 1);  // no empty buffers
+    window->height = std::max(height, 1);
+    window->surface = wl_compositor_create_surface(s.compositor);
+    if (window->surface == nullptr) return nullptr;
+    wl_surface_add_listener(window->surface, &surfaceListener, window.get());
+    title = title != nullptr ? title : "";
+    if (!(s.decorations == nullptr ? frameByLibdecor(*window, title)
+                                   : frameByCompositor(*window, title))) {
+        wl_surface_destroy(window->surface);
+        return nullptr;
+    }
+    chooseConfig(*window);
+
+    Record* created = window.get();
+    s.windows.push_back(std::move(window));
+    // The first configure comes in answer to a commit without a buffer.
+    wl_surface_commit(created->surface);
+    while (!created->configured) {
+        if (wl_display_dispatch(s.display) < 0) lost();
+    }
+    s.queue.clear();  // its size is the one the procedure hears of now
+    // As on Windows, the first size message is sent during creation, straight to the procedure.
+    created->windowClass->procedure(handleOf(created), platform::message::size,
+                                    platform::sizeRestored, clientSize(*created));
+    return handleOf(created);
+}
+
+platform::DeviceContextHandle deviceContext(platform::WindowHandle window) {
+    Record* record = liveWindow(window);
+    return record != nullptr ? reinterpret_cast<platform::DeviceContextHandle>(&record->dc)
+                             : nullptr;
+}
+
+// A Wayland window shows once a buffer is committed: the background's, here.
+bool showWindow(platform::WindowHandle window) {
+    Record* record = liveWindow(window);
+    if (record == nullptr) return false;
+    const bool wasVisible = record->shown;
+    if (!wasVisible) {
+        record->shown = true;
+        commitBackground(*record);
+        wl_display_flush(state().display);
+    }
+    return wasVisible;
+}
+
+// The first paint of a shown window is sent straight to the procedure, as UpdateWindow does.
+bool updateWindow(platform::WindowHandle window) {
+    Record* record = liveWindow(window);
+    if (record == nullptr) return false;
+    if (record->shown && !record->painted) {
+        record->painted = true;
+        record->windowClass->procedure(window, platform::message::paint, 0, 0);
+    }
+    return true;
+}
+
+// In buffer pixels: the viewport GL draws into.
+bool clientRect(platform::WindowHandle window, platform::Rect& rect) {
+    const Record* record = liveWindow(window);
+    if (record == nullptr) return false;
+    rect = {0, 0, record->width * record->scale, record->height * record->scale};
+    return true;
+}
+
+// The quit message comes before any window-system event.
+bool peekMessage(Message& out) {
+    State& s = state();
+    if (s.quitPosted) {
+        s.quitPosted = false;
+        out = {nullptr, platform::message::quit, static_cast<std::uintptr_t>(s.quitCode), 0};
+        return true;
+    }
+    if (s.queue.empty()) pump(0);
+    if (s.queue.empty()) return false;
+    out = s.queue.front();
+    s.queue.pop_front();
+    return true;
+}
+
+// Blocks in poll on the display's socket and the repeat timer: no processor time when idle.
+bool waitMessage() {
+    State& s = state();
+    if (!s.quitPosted && s.queue.empty()) pump(-1);
+    return true;
+}
+
+// Key messages already carry the virtual-key code; the window code uses no character messages.
+void translateMessage(const Message&) {}
+
+std::intptr_t dispatchMessage(const Message& message) {
+    Record* record = liveWindow(message.window);
+    if (record == nullptr) return 0;  // a thread message such as quit, or a destroyed window
+    return record->windowClass->procedure(message.window, message.message, message.wparam,
+                                          message.lparam);
+}
+
+std::intptr_t defaultProcedure(platform::WindowHandle window, std::uint32_t number, std::uintptr_t,
+                               std::intptr_t) {
+    Record* record = liveWindow(window);
+    if (record != nullptr && number == platform::message::close) destroyWindow(*record);
+    return 0;
+}
+
+void postQuitMessage(int exitCode) {
+    state().quitPosted = true;
+    state().quitCode = exitCode;
+}
+
+const Backend table{
+    moduleHandle,     loadApplicationIcon, loadIcon,          loadArrowCursor,  whiteBrush,
+    registerClass,    createWindow,        deviceContext,     showWindow,       updateWindow,
+    clientRect,       peekMessage,         waitMessage,       translateMessage, dispatchMessage,
+    defaultProcedure, postQuitMessage,     choosePixelFormat, setPixelFormat,   createContext,
+    makeCurrent,      deleteContext,       swapBuffers,
+};
+
+}  // namespace
+
+// Never destroyed: mainContext deletes its GL context after every other static object is gone.
+State& state() {
+    static State* const instance = new State;
+    return *instance;
+}
+
+WindowHandle handleOf(Record* record) { return reinterpret_cast<WindowHandle>(record); }
+
+DeviceContextRecord* liveDeviceContext(platform::DeviceContextHandle handle) {
+    for (const auto& window : state().windows) {
+        if (reinterpret_cast<platform::DeviceContextHandle>(&window->dc) == handle) {
+            return window->surface != nullptr ? &window->dc : nullptr;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace platform::wayland
+
+namespace platform {
+
+const Backend* waylandBackend() { return wayland::connect() ? &wayland::table : nullptr; }
+
+}  // namespace platform

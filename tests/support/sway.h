@@ -1,0 +1,73 @@
+// A private sway for Wayland tests: headless, drawing with pixman, run as nobody (sway refuses
+// root) on a runtime folder of its own, ended by its pid. Keys go through one resident virtual
+// keyboard (wtype), pictures come from grim, and swaymsg resizes, closes and rescales.
+#pragma once
+
+#include "tests/support/viewer_harness.h"
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace wayland {
+
+struct Rect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+class Sway {
+public:
+    // One output of 1280 x 720 in surface coordinates at the given scale; every viewer window
+    // floats at its top left.
+    explicit Sway(int scale = 1);
+    ~Sway();
+    Sway(const Sway&) = delete;
+    Sway& operator=(const Sway&) = delete;
+
+    // Up, answering on its socket and its IPC, with the virtual keyboard in its seat.
+    bool ready() const { return keyboard != 0; }
+    // What a client needs to reach it: WAYLAND_DISPLAY and XDG_RUNTIME_DIR.
+    std::vector<std::string> environment() const;
+    // Its runtime folder, where its socket wayland-1 is.
+    const std::string& runtimeDir() const { return dir; }
+
+    // Runs `swaymsg ARGUMENTS`; true when every command in it succeeded.
+    bool message(const std::string& arguments) const;
+    // The viewer's window in surface coordinates, once it is mapped; empty until then.
+    Rect window() const;
+    // Waits until the viewer's window is mapped with the given size (any, for 0).
+    Rect waitWindow(int width = 0, int height = 0) const;
+    // The window's content as grim captures it, in buffer pixels; empty when it failed.
+    viewer::Image capture(const Rect& area) const;
+    // A capture once it differs from before; empty when none came within the patience.
+    viewer::Image waitChange(const Rect& area, const viewer::Image& before) const;
+    // A capture once two in a row, the interval apart, are equal: the frames have stopped.
+    viewer::Image waitStill(const Rect& area) const;
+    // Taps each key of the space-separated names, as X keysym names, in one wtype call.
+    bool keys(const std::string& names) const;
+    // Holds a key for the given milliseconds, then releases it.
+    bool hold(const std::string& name, int milliseconds) const;
+
+    // The depth bits of the closest match to a request for `requested` among the EGL configs
+    // this display offers for desktop GL windows, alpha-less ones first: the fewest bits of at
+    // least the request, else the most below it. -1 if there is none.
+    int closestDepthBits(int requested) const;
+
+    // As a crash would end it: its clients lose their connection.
+    void kill();
+
+private:
+    std::string run(const std::string& command, int& status) const;
+    std::string tools() const;  // the environment prefix of a tool's command line
+    void end(pid_t& process);
+
+    std::string dir;
+    pid_t compositor = 0;
+    pid_t keyboard = 0;  // the resident wtype
+};
+
+}  // namespace wayland
