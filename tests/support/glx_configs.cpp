@@ -1,5 +1,7 @@
 #include "tests/support/glx_configs.h"
 
+#include "tests/support/closest_depth.h"
+
 #include <GL/glx.h>
 #include <X11/Xutil.h>
 
@@ -38,14 +40,7 @@ int closestDepthBits(int requested) {
     }
     XFree(configs);
     XCloseDisplay(display);
-    const std::vector<int>& depths = preferred.empty() ? others : preferred;
-    int atLeast = -1;
-    int below = -1;
-    for (const int depth : depths) {
-        if (depth >= requested && (atLeast < 0 || depth < atLeast)) atLeast = depth;
-        if (depth < requested && depth > below) below = depth;
-    }
-    return atLeast >= 0 ? atLeast : below;
+    return configs_rule::closestDepth(preferred, others, requested);
 }
 
 }  // namespace x11

@@ -1,5 +1,6 @@
 #include "tests/support/sway.h"
 
+#include "tests/support/closest_depth.h"
 #include "tests/support/x11_tools.h"
 
 #include <EGL/egl.h>
@@ -221,14 +222,7 @@ int Sway::closestDepthBits(int requested) const {
     }
     if (display != EGL_NO_DISPLAY) eglTerminate(display);
     wl_display_disconnect(client);
-    const std::vector<int>& depths = preferred.empty() ? others : preferred;
-    int atLeast = -1;
-    int below = -1;
-    for (const int depth : depths) {
-        if (depth >= requested && (atLeast < 0 || depth < atLeast)) atLeast = depth;
-        if (depth < requested && depth > below) below = depth;
-    }
-    return atLeast >= 0 ? atLeast : below;
+    return configs_rule::closestDepth(preferred, others, requested);
 }
 
 bool Sway::keys(const std::string& names) const {
