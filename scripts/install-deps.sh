@@ -24,7 +24,8 @@ web=(emscripten node-acorn chromium)
 command -v npm >/dev/null || web+=(npm)
 case ${1:-test} in
   build) packages=("${base[@]}" "${display[@]}" imagemagick) ;;  # run.sh's screenshot
-  bench) packages=("${base[@]}" "${native[@]}" "${display[@]}") ;;  # the viewer on Xvfb too
+  # The viewer on Xvfb too, and on a headless sway with its virtual keyboard.
+  bench) packages=("${base[@]}" "${native[@]}" "${display[@]}" sway wtype) ;;
   fuzz) packages=("${base[@]}" "${fuzz[@]}") ;;
   idle-cpu) packages=("${base[@]}" "${native[@]}" "${display[@]}" procps) ;;
   web) packages=(cmake ninja-build "${web[@]}") ;;

@@ -41,7 +41,8 @@ else
 fi
 # The sets other than test, and what each must name and must not (the last: a package of the
 # test set that the set's script does not need).
-declare -A needs=([build]="xvfb xdotool imagemagick" [bench]="libgtest-dev libbenchmark-dev xvfb"
+declare -A needs=([build]="xvfb xdotool imagemagick"
+                  [bench]="libgtest-dev libbenchmark-dev xvfb sway wtype"
                   [fuzz]="clang libclang-rt-dev" [idle-cpu]="libgtest-dev xvfb xdotool procps"
                   [web]="emscripten node-acorn chromium")
 declare -A spares=([build]="libgtest-dev clang wine emscripten"
