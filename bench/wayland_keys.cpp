@@ -148,8 +148,8 @@ double heldTurns(const std::string& program, const wayland::Sway& sway) {
 std::string figures(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     char text[64];
-    std::snprintf(text, sizeof text, "%.1f (%.1f-%.1f)", values[values.size() / 2],
-                  values.front(), values.back());
+    std::snprintf(text, sizeof text, "%.1f (%.1f-%.1f)", values[values.size() / 2], values.front(),
+                  values.back());
     return text;
 }
 
