@@ -31,7 +31,7 @@ case ${1:-test} in
   web) packages=(cmake ninja-build "${web[@]}") ;;
   test)
     packages=("${base[@]}" "${native[@]}" "${display[@]}" "${fuzz[@]}" "${web[@]}" procps
-              x11-apps openbox wmctrl weston xwayland g++-mingw-w64-x86-64 wine64 wine valgrind
+              openbox wmctrl weston xwayland g++-mingw-w64-x86-64 wine64 wine valgrind
               dpkg-dev file
               libxres-dev  # what the X server holds for a client, counted in the X11 tests
               sway grim wtype  # the Wayland tests: compositor, screenshots, virtual keyboard
