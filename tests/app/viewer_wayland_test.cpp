@@ -25,6 +25,23 @@ using wayland::Weston;
 
 constexpr char kGlError[] = "Error in initing Drovik :: Pellum OpenGL!\n";
 
+// The X11 viewer's picture, pixel for pixel where both window systems give the viewer depth
+// buffers of one size; with another, coplanar triangles meet along other pixels, and only the
+// outline must agree. eglDepth: the depth bits of the viewer's config on Wayland.
+void expectPictureOfX11(const Image& picture, const Image& reference, const std::string& what,
+                        int eglDepth) {
+    SCOPED_TRACE(what);
+    const int glx = x11::closestDepthBits(32);
+    if (glx == eglDepth) {
+        EXPECT_EQ(differingPixels(picture, reference), 0);
+        return;
+    }
+    std::printf("depth bits: %d on X11, %d on Wayland: the outlines compared\n", glx, eglDepth);
+    const long outline = differingOutline(picture, reference);
+    EXPECT_GE(outline, 0);
+    EXPECT_LE(outline, 20);
+}
+
 // The viewer on sway, its window mapped and white.
 class OnSway : public ::testing::Test {
 protected:
@@ -45,21 +62,9 @@ protected:
         shown = sway.waitStill(area);
     }
 
-    // The X11 viewer's picture, pixel for pixel where both window systems give the viewer depth
-    // buffers of one size; with another, coplanar triangles meet along other pixels, and only
-    // the outline must agree.
     void expectPictureOfX11(const Image& picture, const Image& reference, const std::string& what) {
-        SCOPED_TRACE(what);
-        const int glx = x11::closestDepthBits(32);
-        const int egl = sway.closestDepthBits(32);
-        if (glx == egl) {
-            EXPECT_EQ(differingPixels(picture, reference), 0);
-            return;
-        }
-        std::printf("depth bits: %d on X11, %d on Wayland: the outlines compared\n", glx, egl);
-        const long outline = differingOutline(picture, reference);
-        EXPECT_GE(outline, 0);
-        EXPECT_LE(outline, 20);
+        ::expectPictureOfX11(picture, reference, what,
+                             wayland::closestDepthBits(sway.socket(), 32));
     }
 
     // Keys, then the picture once it has changed.
@@ -263,6 +268,50 @@ TEST(OnWeston, LibdecorsTitleBarShowsAboveTheWhiteWindow) {
     ASSERT_EQ(content.height, clientHeight()) << "no white window; stderr: " << viewer.errors();
     EXPECT_NE(bar, kWhite);
     EXPECT_EQ(others, 0) << "no title bar of " << kTitleBar << " rows above the window";
+    EXPECT_EQ(viewer.errors(), "");
+}
+
+// The part of a picture inside area.
+Image part(const Image& image, const Rect& area) {
+    Image out;
+    if (area.x + area.width > image.width || area.y + area.height > image.height) return out;
+    out.width = area.width;
+    out.height = area.height;
+    for (int y = area.y; y < area.y + area.height; ++y) {
+        const auto row = image.rgb.begin() + 3L * (static_cast<long>(y) * image.width + area.x);
+        out.rgb.insert(out.rgb.end(), row, row + 3L * area.width);
+    }
+    return out;
+}
+
+// Keys reach weston's clients only through a seat, which its x11 backend has: the display's.
+TEST(OnWestonOnX11, TheContentIsTheLitPictureOfX11AfterAKey) {
+    // Before weston's output window covers the test's X screen.
+    const Image reference = onX11({"space"})[0];
+    Weston weston(Weston::Backend::x11);
+    ASSERT_TRUE(weston.ready()) << "weston did not start";
+    Viewer viewer(true, weston.environment());
+    ASSERT_NE(viewer.pid, 0);
+    const auto end = Clock::now() + kPatience;
+    Rect content;
+    while (content.height != clientHeight() && Clock::now() < end && viewer.waitExit({}) == -1) {
+        content = whiteArea(weston.screenshot());
+    }
+    ASSERT_EQ(content.height, clientHeight()) << "no white window; stderr: " << viewer.errors();
+    ASSERT_TRUE(weston.key("space"));
+    // The first picture is one frame: the content once it is lit and two shots agree.
+    Image picture;
+    Image previous;
+    while (Clock::now() < end) {
+        previous = picture;
+        picture = part(weston.screenshot(), content);
+        if (picture.width > 0 && !picture.all(kWhite) && differingPixels(picture, previous) == 0) {
+            break;
+        }
+    }
+    ASSERT_FALSE(picture.all(kWhite)) << "the key did not reach the viewer";
+    expectPictureOfX11(picture, reference, "on weston",
+                       wayland::closestDepthBits(weston.socket(), 32));
     EXPECT_EQ(viewer.errors(), "");
 }
 

@@ -197,8 +197,8 @@ viewer::Image Sway::waitStill(const Rect& area) const {
     return {};
 }
 
-int Sway::closestDepthBits(int requested) const {
-    wl_display* client = wl_display_connect((dir + "/wayland-1").c_str());
+int closestDepthBits(const std::string& socket, int requested) {
+    wl_display* client = wl_display_connect(socket.c_str());
     if (client == nullptr) return -1;
     const EGLDisplay display = eglGetPlatformDisplay(EGL_PLATFORM_WAYLAND_KHR, client, nullptr);
     const EGLint attributes[] = {EGL_SURFACE_TYPE, EGL_WINDOW_BIT, EGL_RENDERABLE_TYPE,

@@ -19,6 +19,11 @@ struct Rect {
     int height = 0;
 };
 
+// The depth bits of the closest match to a request for `requested` among the EGL configs that
+// the compositor answering on the socket at `socket` offers for desktop GL windows, alpha-less
+// ones first: the fewest bits of at least the request, else the most below it. -1 if none.
+int closestDepthBits(const std::string& socket, int requested);
+
 class Sway {
 public:
     // One output of 1280 x 720 in surface coordinates at the given scale; every viewer window
@@ -52,10 +57,8 @@ public:
     // Holds a key for the given milliseconds, then releases it.
     bool hold(const std::string& name, int milliseconds) const;
 
-    // The depth bits of the closest match to a request for `requested` among the EGL configs
-    // this display offers for desktop GL windows, alpha-less ones first: the fewest bits of at
-    // least the request, else the most below it. -1 if there is none.
-    int closestDepthBits(int requested) const;
+    // Its socket's path, for closestDepthBits.
+    std::string socket() const { return dir + "/wayland-1"; }
 
     // As a crash would end it: its clients lose their connection.
     void kill();

@@ -11,6 +11,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 extern char** environ;
@@ -23,21 +25,23 @@ constexpr char kSocket[] = "wayland-weston";
 
 }  // namespace
 
-Weston::Weston() {
+Weston::Weston(Backend backend) : x11(backend == Backend::x11) {
     char folder[] = "/tmp/weston-XXXXXX";
     if (mkdtemp(folder) == nullptr) return;
     dir = folder;
-    std::vector<std::string> words = {"env",
-                                      "XDG_RUNTIME_DIR=" + dir,
-                                      "weston",
-                                      "--backend=headless-backend.so",
-                                      std::string("--socket=") + kSocket,
-                                      "--no-config",
-                                      "--width=1280",
-                                      "--height=1024",
-                                      "--use-gl",
-                                      "--debug",
-                                      "--idle-time=0"};
+    // The x11 backend draws with GL unless told otherwise, and knows no --use-gl.
+    std::vector<std::string> words = {
+        "env",
+        "XDG_RUNTIME_DIR=" + dir,
+        "weston",
+        x11 ? "--backend=x11-backend.so" : "--backend=headless-backend.so",
+        std::string("--socket=") + kSocket,
+        "--no-config",
+        "--width=1280",
+        "--height=1024",
+        "--debug",
+        "--idle-time=0"};
+    if (!x11) words.emplace_back("--use-gl");
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
@@ -53,12 +57,20 @@ Weston::Weston() {
     posix_spawn_file_actions_destroy(&actions);
     const auto end = viewer::Clock::now() + viewer::kPatience;
     struct stat info {};
-    while (compositor != 0 && stat((dir + "/" + kSocket).c_str(), &info) != 0) {
+    while (compositor != 0 && (stat(socket().c_str(), &info) != 0 || (x11 && window.empty()))) {
         if (viewer::Clock::now() > end || waitpid(compositor, nullptr, WNOHANG) != 0) {
             compositor = 0;
             return;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        // It names its output window in its log: "x11 output 1280x1024, window id N".
+        if (x11) {
+            std::ifstream in(log);
+            const std::string text{std::istreambuf_iterator<char>(in),
+                                   std::istreambuf_iterator<char>()};
+            const std::size_t at = text.find("window id ");
+            if (at != std::string::npos) window = std::to_string(std::atol(text.c_str() + at + 10));
+        }
     }
 }
 
@@ -69,6 +81,15 @@ Weston::~Weston() {
     }
     std::error_code ignored;  // a folder in /tmp that outlives a test is no failure of it
     if (!dir.empty()) std::filesystem::remove_all(dir, ignored);
+}
+
+std::string Weston::socket() const { return dir + "/" + kSocket; }
+
+bool Weston::key(const std::string& name) const {
+    if (!x11) return false;
+    int status = 0;
+    x11::run("timeout 30 xdotool windowfocus --sync " + window + " key " + name, status);
+    return status == 0;
 }
 
 std::vector<std::string> Weston::environment() const {
