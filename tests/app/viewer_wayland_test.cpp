@@ -222,15 +222,15 @@ TEST_F(OnScaledSway, DrawsEveryBufferPixelOfATwiceScaledOutput) {
     EXPECT_GT(unequal, 1000) << "the picture was drawn at 800 x 600 and upscaled";
 }
 
-// The rows of a picture where a run of white pixels at least as wide as the client area
-// begins at the same column, the first such run of rows.
-Rect whiteArea(const Image& image) {
+// The rows of a picture where a run of pixels of the colour at least as wide as the client
+// area begins at the same column, the first such run of rows.
+Rect areaOf(const Image& image, const Rgb& colour) {
     Rect area;
     for (int y = 0; y < image.height; ++y) {
         int run = 0;
         int start = -1;
         for (int x = 0; x < image.width && run < clientWidth(); ++x) {
-            run = image.at(x, y) == kWhite ? run + 1 : 0;
+            run = image.at(x, y) == colour ? run + 1 : 0;
             if (run == 1) start = x;
         }
         const bool row = run >= clientWidth() && (area.height == 0 || start == area.x);
@@ -257,7 +257,7 @@ TEST(OnWeston, LibdecorsTitleBarShowsAboveTheWhiteWindow) {
     const auto end = Clock::now() + kPatience;
     while (others != 0 && Clock::now() < end && viewer.waitExit({}) == -1) {
         shot = weston.screenshot();
-        content = whiteArea(shot);
+        content = areaOf(shot, kWhite);
         if (content.height != clientHeight() || content.y < kTitleBar) continue;
         bar = shot.at(content.x, content.y - 1);
         others = 0;
@@ -292,24 +292,27 @@ TEST(OnWestonOnX11, TheContentIsTheLitPictureOfX11AfterAKey) {
     ASSERT_TRUE(weston.ready()) << "weston did not start";
     Viewer viewer(true, weston.environment());
     ASSERT_NE(viewer.pid, 0);
+    // A key is lost until the window has the keyboard, and a key outside the table draws the
+    // same picture again: one a second until the content, found by its top rows of the clear
+    // colour, shows the same picture twice in a row.
+    const Rgb clear = reference.at(0, 0);
     const auto end = Clock::now() + kPatience;
-    Rect content;
-    while (content.height != clientHeight() && Clock::now() < end && viewer.waitExit({}) == -1) {
-        content = whiteArea(weston.screenshot());
-    }
-    ASSERT_EQ(content.height, clientHeight()) << "no white window; stderr: " << viewer.errors();
-    ASSERT_TRUE(weston.key("space"));
-    // The first picture is one frame: the content once it is lit and two shots agree.
+    auto next = Clock::now();
     Image picture;
     Image previous;
-    while (Clock::now() < end) {
-        previous = picture;
-        picture = part(weston.screenshot(), content);
-        if (picture.width > 0 && !picture.all(kWhite) && differingPixels(picture, previous) == 0) {
-            break;
+    while (Clock::now() < end && viewer.waitExit({}) == -1) {
+        if (Clock::now() >= next) {
+            ASSERT_TRUE(weston.key("space"));
+            next = Clock::now() + seconds(1);
         }
+        const Image shot = weston.screenshot();
+        const Rect top = areaOf(shot, clear);
+        if (top.height == 0) continue;
+        previous = picture;
+        picture = part(shot, {top.x, top.y, clientWidth(), clientHeight()});
+        if (picture.width > 0 && differingPixels(picture, previous) == 0) break;
     }
-    ASSERT_FALSE(picture.all(kWhite)) << "the key did not reach the viewer";
+    ASSERT_EQ(picture.width, clientWidth()) << "no lit window; stderr: " << viewer.errors();
     expectPictureOfX11(picture, reference, "on weston",
                        wayland::closestDepthBits(weston.socket(), 32));
     EXPECT_EQ(viewer.errors(), "");
