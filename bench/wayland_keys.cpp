@@ -32,7 +32,7 @@ constexpr int kHoldMilliseconds = 3000;
 // Past the repeat delay and the key's way through wtype, and short of its release.
 constexpr milliseconds kSettle{500};
 constexpr milliseconds kTail{100};
-constexpr int kRounds = 5;
+constexpr int kRounds = 6;
 
 // One program's run on the compositor: its commits as they leave it, by time.
 class Run {
@@ -144,18 +144,19 @@ double heldTurns(const std::string& program, const wayland::Sway& sway) {
     return static_cast<double>(run.commitsBetween(from, to)) / seconds;
 }
 
-// "median (slowest-fastest)" of the rounds.
-std::string figures(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    char text[64];
-    std::snprintf(text, sizeof text, "%.1f (%.1f-%.1f)", values[values.size() / 2], values.front(),
-                  values.back());
-    return text;
-}
-
+// Of an even count of rounds, the mean of the middle two.
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 == 0 ? (values[middle - 1] + values[middle]) / 2 : values[middle];
+}
+
+// "median (slowest-fastest)" of the rounds.
+std::string figures(const std::vector<double>& values) {
+    const auto [slowest, fastest] = std::minmax_element(values.begin(), values.end());
+    char text[64];
+    std::snprintf(text, sizeof text, "%.1f (%.1f-%.1f)", median(values), *slowest, *fastest);
+    return text;
 }
 
 }  // namespace
@@ -175,10 +176,12 @@ int main(int argc, char** argv) {
     }
     std::vector<double> viewer;
     std::vector<double> minimal;
-    // In turns, so that a slower spell of the machine falls on both.
+    // In turns, so that a slower spell of the machine falls on both; each goes first in every
+    // other round, as the first of a pair was seen to turn a few per cent faster.
     for (int round = 0; round < kRounds; ++round) {
-        viewer.push_back(heldTurns(argv[1], sway));
+        if (round % 2 == 0) viewer.push_back(heldTurns(argv[1], sway));
         minimal.push_back(heldTurns(argv[2], sway));
+        if (round % 2 != 0) viewer.push_back(heldTurns(argv[1], sway));
         if (viewer.back() == 0 || minimal.back() == 0) {
             std::fprintf(stderr, "wayland_keys: %s showed no frames\n",
                          viewer.back() == 0 ? argv[1] : argv[2]);
