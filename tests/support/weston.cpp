@@ -52,7 +52,7 @@ Weston::Weston() {
     }
     posix_spawn_file_actions_destroy(&actions);
     const auto end = viewer::Clock::now() + viewer::kPatience;
-    struct stat info {};
+    struct stat info = {};
     while (compositor != 0 && stat((dir + "/" + kSocket).c_str(), &info) != 0) {
         if (viewer::Clock::now() > end || waitpid(compositor, nullptr, WNOHANG) != 0) {
             compositor = 0;
