@@ -48,7 +48,7 @@ pid_t spawn(const std::vector<std::string>& command, const std::string& log) {
 }
 
 bool exists(const std::string& path) {
-    struct stat info {};
+    struct stat info = {};
     return stat(path.c_str(), &info) == 0;
 }
 

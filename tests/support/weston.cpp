@@ -56,7 +56,7 @@ Weston::Weston(Backend backend) : x11(backend == Backend::x11) {
     }
     posix_spawn_file_actions_destroy(&actions);
     const auto end = viewer::Clock::now() + viewer::kPatience;
-    struct stat info {};
+    struct stat info = {};
     while (compositor != 0 && (stat(socket().c_str(), &info) != 0 || (x11 && window.empty()))) {
         if (viewer::Clock::now() > end || waitpid(compositor, nullptr, WNOHANG) != 0) {
             compositor = 0;
