@@ -54,10 +54,7 @@ void printMemory() {
         dvSurface surface;
         surface.setGrid(sceneGridOf(n));
         surface.build(sceneLevel(n));
-        const SceneLights lights;
-        surface.applyLight(lights.pos, kSceneFactor);
-        surface.applyLight(lights.dir, kSceneFactor);
-        surface.applyLight(lights.good, kSceneFactor);
+        lightScene(surface);
         benchmark::DoNotOptimize(surface.getSurf().getColors().data());
     });
     const double grid = static_cast<double>(dvGrid(n).sampleCount()) * sizeof(float) / 1048576.0;

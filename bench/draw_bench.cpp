@@ -24,11 +24,8 @@ void drawFrames(benchmark::State& state, Prepare prepare, Draw draw) {
     }
     glEnable(GL_DEPTH_TEST);
     dvSurface& surface = sceneSurfaceOf(scene::gridCells);
-    const SceneLights lights;
     surface.resetColors();
-    surface.applyLight(lights.pos, kSceneFactor);
-    surface.applyLight(lights.dir, kSceneFactor);
-    surface.applyLight(lights.good, kSceneFactor);
+    lightScene(surface);
     prepare(surface.getSurf());
     for (auto _ : state) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

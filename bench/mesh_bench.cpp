@@ -95,10 +95,7 @@ void sceneBuild(benchmark::State& state) {
         dvSurface surface;
         surface.setGrid(grid);
         surface.build(kSceneLevel);
-        const SceneLights lights;
-        surface.applyLight(lights.pos, kSceneFactor);
-        surface.applyLight(lights.dir, kSceneFactor);
-        surface.applyLight(lights.good, kSceneFactor);
+        lightScene(surface);
         benchmark::DoNotOptimize(surface.getSurf().getColors().data());
         triangles = trianglesOf(surface.getSurf());
     }

@@ -11,3 +11,11 @@ const dvGrid& sceneGridOf(int n);
 
 // A surface of that grid built at that level (not lit), made once per n.
 dvSurface& sceneSurfaceOf(int n);
+
+// Lights a built surface as the first key press does: each of the scene's lights, with its factor.
+inline void lightScene(dvSurface& surface) {
+    const SceneLights lights;
+    surface.applyLight(lights.pos, kSceneFactor);
+    surface.applyLight(lights.dir, kSceneFactor);
+    surface.applyLight(lights.good, kSceneFactor);
+}

@@ -2,8 +2,8 @@
 // Wayland EGL client does to draw the viewer's triangles, lit once with the viewer's first
 // colours, in immediate mode at 800 x 600, turned by a degree at every key press and repeat.
 // Its app id is the viewer's, so that the compositor's window rules treat both alike.
+#include "bench/scene.h"
 #include "platform/gl.h"
-#include "tests/support/reference_scene.h"
 #include "xdg-shell-client-protocol.h"
 
 #include <EGL/egl.h>
@@ -137,10 +137,7 @@ int main() {
     dvSurface mesh;
     mesh.setGrid(grid);
     mesh.build(kSceneLevel);
-    const SceneLights lights;
-    mesh.applyLight(lights.pos, kSceneFactor);
-    mesh.applyLight(lights.dir, kSceneFactor);
-    mesh.applyLight(lights.good, kSceneFactor);
+    lightScene(mesh);
     c.mesh = &mesh;
 
     wl_display* display = wl_display_connect(nullptr);

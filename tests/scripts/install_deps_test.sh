@@ -18,20 +18,8 @@ log=$dir/log
 mkdir "$bin"
 touch "$log"
 
-fail() {
-  echo "install-deps.sh, case $case: $*" >&2
-  echo "--- its output:" >&2
-  cat "$dir/out" "$dir/err" >&2
-  echo "--- the calls:" >&2
-  cat "$log" >&2
-  exit 1
-}
-
-# stand-in NAME BODY: a command of the fake PATH.
-stand_in() {
-  printf '#!%s\n%s\n' "$(command -v bash)" "$2" >"$bin/$1"
-  chmod +x "$bin/$1"
-}
+script_name=install-deps.sh
+source "$(dirname "$0")/stand_ins.sh"
 ln -s "$(command -v grep)" "$bin/grep"
 ln -s "$(command -v env)" "$bin/env"
 if [ "$case" = nothing-missing ]; then

@@ -16,19 +16,8 @@ log=$dir/log
 mkdir "$bin" "$dir/tmp" "$dir/cache"
 touch "$log"
 
-fail() {
-  echo "test-in-debian.sh, case $case: $*" >&2
-  echo "--- its output:" >&2
-  cat "$dir/out" "$dir/err" >&2
-  echo "--- the calls:" >&2
-  cat "$log" >&2
-  exit 1
-}
-
-stand_in() {
-  printf '#!%s\n%s\n' "$(command -v bash)" "$2" >"$bin/$1"
-  chmod +x "$bin/$1"
-}
+script_name=test-in-debian.sh
+source "$(dirname "$0")/stand_ins.sh"
 stand_in id 'echo 0'
 stand_in dpkg-query "echo -n 'install ok installed'"
 # A bare root with the folders the script binds and writes into.
