@@ -1,7 +1,8 @@
 # Release packages with CPack, made from what `cmake --install` puts in place, stripped:
 #   native build:  cpack --config build/native/CPackConfig.cmake
 #                  -> isoview_<version>_<arch>.deb and libisoview-dev_<version>_<arch>.deb
-#   Windows build: cpack --config build/windows/CPackConfig.cmake  -> isoview-<version>-win64.zip
+#   Windows build: cpack --config build/windows/CPackConfig.cmake
+#                  -> isoview-<version>-win64.zip and the installer isoview-<version>-win64.exe
 set(CPACK_PACKAGE_NAME isoview)
 set(CPACK_PACKAGE_VENDOR "the isoview authors")
 # Each component's description starts with its own summary line: no common one before it.
@@ -12,9 +13,28 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
 
 if(WIN32)
-  # The zip holds the exe, which is static and needs no DLLs, with README.txt and LICENSE.txt.
-  set(CPACK_GENERATOR ZIP)
+  # The zip holds the exe, which is static and needs no DLLs, with README.txt and LICENSE.txt;
+  # the installer (NSIS) puts the same files under Program Files for every user, with a Start
+  # menu shortcut and an entry in the system's list of installed programs, and an uninstaller.
+  set(CPACK_GENERATOR ZIP NSIS)
   set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};isoview;viewer;/")
+  set(CPACK_PACKAGE_INSTALL_DIRECTORY isoview)
+  set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY isoview)
+  set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
+  set(CPACK_NSIS_PACKAGE_NAME isoview)
+  set(CPACK_NSIS_DISPLAY_NAME isoview)
+  set(CPACK_PACKAGE_EXECUTABLES isoview isoview)
+  set(CPACK_NSIS_INSTALLED_ICON_NAME "bin\\isoview.exe")
+  set(CPACK_NSIS_MUI_ICON ${PROJECT_BINARY_DIR}/app/isoview.ico)
+  set(CPACK_NSIS_MUI_UNIICON ${PROJECT_BINARY_DIR}/app/isoview.ico)
+  # A 64-bit installer: NSIS's default 32-bit one cannot run where Windows has no 32-bit layer.
+  # CPack splits the arguments it adds at every space, so the directive comes from a wrapper.
+  file(CONFIGURE OUTPUT makensis-amd64 CONTENT
+       "#!/bin/sh\nexec makensis '-XTarget amd64-unicode' \"$@\"\n")
+  file(CHMOD ${PROJECT_BINARY_DIR}/makensis-amd64
+       PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
+                   WORLD_EXECUTE)
+  set(CPACK_NSIS_EXECUTABLE ${PROJECT_BINARY_DIR}/makensis-amd64)
 else()
   # One package per install component: the viewer alone, whose shared libraries name their
   # packages through dpkg-shlibdeps, and the -dev package with what a consumer links.
