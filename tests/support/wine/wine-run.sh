@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs a Windows exe of the cross build under Wine: wine-run.sh EXE [ARGS...]; exits with its code.
-# The Wine prefix is <build tree>/wine, made once with wineboot. Every Wine process of a prefix
-# shares one wineserver and its desktop, so the exe gets:
+# The Wine prefix is <build tree>/wine, or the folder WINE_RUN_PREFIX names, made on first use
+# with wineboot at the DPI that WINE_RUN_DPI gives (Windows' LogPixels; 96 unless given). Every
+# Wine process of a prefix shares one wineserver and its desktop, so the exe gets:
 #   - the caller's X display if DISPLAY is set, or none if WINE_RUN_NO_DISPLAY is set; such runs
 #     go side by side;
 #   - otherwise a private Xvfb (with-xvfb.sh) and a session of its own on it, alone.
@@ -16,21 +17,29 @@ until [ -f "$build/CMakeCache.txt" ]; do
 done
 
 # The exes run on Wine's X11 driver: Wine 10 would also try its Wayland one, whose library
-# writes a line of its own on stderr when there is no Wayland session.
-export WINEPREFIX=$build/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winewayland.drv=d"
+# writes a line of its own on stderr when there is no Wayland session. Wine's menu builder
+# would write the Start menu's shortcuts into the caller's home as desktop entries.
+export WINEPREFIX=${WINE_RUN_PREFIX:-$build/wine} WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=;winewayland.drv=d;winemenubuilder.exe=d"
 unset WINEARCH WINESERVER WINELOADER
 
 # First use of the prefix: make it, one caller at a time.
 (
   flock 9
   if [ ! -f "$WINEPREFIX/.isoview-ready" ]; then
-    if ! wine wineboot --init >"$build/wineboot.log" 2>&1 9>&- || ! wineserver -w 9>&-; then
-      echo "wine-run.sh: wineboot failed, see $build/wineboot.log" >&2
+    log=$WINEPREFIX.log
+    dpi() {
+      [ -z "${WINE_RUN_DPI:-}" ] ||
+        { wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$WINE_RUN_DPI" /f &&
+          wineserver -w; }
+    }
+    if ! { wine wineboot --init && wineserver -w && dpi; } >"$log" 2>&1 9>&-; then
+      echo "wine-run.sh: the prefix $WINEPREFIX could not be made, see $log" >&2
       exit 1
     fi
     touch "$WINEPREFIX/.isoview-ready"
   fi
-) 9>"$build/wine.lock"
+) 9>"$WINEPREFIX.lock"
 
 if [ -n "${WINE_RUN_OWN_SESSION:-}" ]; then
   # Here again under with-xvfb.sh, the lock still held: the session ends before the server.
@@ -38,18 +47,33 @@ if [ -n "${WINE_RUN_OWN_SESSION:-}" ]; then
   trap 'wineserver -k 2>/dev/null && wineserver -w; true' EXIT
   trap 'exit 143' TERM INT
 else
-  exec 8>"$build/wine-run.lock"
+  exec 8>"$WINEPREFIX.run.lock"
   if [ -z "${DISPLAY:-}" ] && [ -z "${WINE_RUN_NO_DISPLAY:-}" ]; then
     flock 8
-    wineserver -k 2>/dev/null || true
+    # The session of the caller's display, or of none, ends before this one starts.
+    { wineserver -k && wineserver -w; } 2>/dev/null 8>&- || true
     WINE_RUN_OWN_SESSION=1 exec bash "$(dirname "$0")/../../../tools/with-xvfb.sh" "$0" "$exe" "$@"
   fi
   flock -s 8
 fi
 
 # Start the session (wineserver, services, desktop) apart from the exe: its system processes
-# keep the stderr they were started with, and would hold the exe's pipe open.
-wine wineboot </dev/null >/dev/null 2>&1 8>&- || { echo "wine-run.sh: wineboot failed" >&2; exit 1; }
+# keep the stderr they were started with, and would hold the exe's pipe open. A session ends a
+# moment after its last program, and a wineserver that is ending takes no new programs: Wine
+# waits five seconds for it and gives up, which a loaded machine outlasts. Then the new session
+# waits for the old one to have ended, and starts again.
+log=$(mktemp "$WINEPREFIX.boot.XXXXXX")
+boot() { wine wineboot </dev/null >"$log" 2>&1 8>&-; }
+if ! boot; then
+  echo "wine-run.sh: the session did not start, waiting for the one before to end: $(cat "$log")" >&2
+  wineserver -w 8>&-
+  if ! boot; then
+    echo "wine-run.sh: wineboot failed again: $(cat "$log")" >&2
+    rm -f "$log"
+    exit 1
+  fi
+fi
+rm -f "$log"
 
 # On a terminal Wine's console rewrites the exe's output: always hand it pipes.
 set +e
