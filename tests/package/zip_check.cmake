@@ -1,7 +1,7 @@
 # cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DCONFIG=... -DVERSION=... -DWORK_DIR=... -DOBJDUMP=...
-#       -DWINE_RUN=... -DVERSION_TEST=... -P zip_check.cmake
+#       -DWINE_RUN=... -DRESOURCES_TEST=... -P zip_check.cmake
 # Makes the Windows zip of BUILD_DIR with cpack and unpacks it: it holds the viewer's exe,
-# stripped of debug information and symbols, with its version resource, and README.txt and
+# stripped of debug information and symbols, with its resources, and README.txt and
 # LICENSE.txt, both with Windows line ends; run under Wine without a display, the exe says why on
 # stderr and ends with status 1.
 file(REMOVE_RECURSE ${WORK_DIR})
@@ -63,12 +63,12 @@ if(NOT headers MATCHES "no symbols")
   message(FATAL_ERROR "the zip's exe carries symbols")
 endif()
 
-# The resource read back by the version test, from the packed exe.
+# The resources read back by their test, from the packed exe.
 execute_process(COMMAND ${CMAKE_COMMAND} -E env WINE_RUN_NO_DISPLAY=1 ISOVIEW_VIEWER_EXE=${exe}
-                        ${WINE_RUN} ${VERSION_TEST}
+                        ${WINE_RUN} ${RESOURCES_TEST}
                 RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
 if(NOT status EQUAL 0)
-  message(FATAL_ERROR "the version test failed on the zip's exe:\n${output}")
+  message(FATAL_ERROR "the resources test failed on the zip's exe:\n${output}")
 endif()
 
 # A Windows console program's text streams end lines with CR LF; execute_process's variables
