@@ -5,7 +5,8 @@
 # Wine process of a prefix shares one wineserver and its desktop, so the exe gets:
 #   - the caller's X display if DISPLAY is set, or none if WINE_RUN_NO_DISPLAY is set; such runs
 #     go side by side;
-#   - otherwise a private Xvfb (with-xvfb.sh) and a session of its own on it, alone.
+#   - otherwise a private Xvfb (with-xvfb.sh; WINE_RUN_SCREEN gives its size, WxH) and a
+#     session of its own on it, alone.
 set -euo pipefail
 
 exe=$1
@@ -52,7 +53,8 @@ else
     flock 8
     # The session of the caller's display, or of none, ends before this one starts.
     { wineserver -k && wineserver -w; } 2>/dev/null 8>&- || true
-    WINE_RUN_OWN_SESSION=1 exec bash "$(dirname "$0")/../../../tools/with-xvfb.sh" "$0" "$exe" "$@"
+    WINE_RUN_OWN_SESSION=1 exec bash "$(dirname "$0")/../../../tools/with-xvfb.sh" \
+      ${WINE_RUN_SCREEN:+--screen "$WINE_RUN_SCREEN"} "$0" "$exe" "$@"
   fi
   flock -s 8
 fi
