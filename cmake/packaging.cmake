@@ -4,7 +4,7 @@
 #   Windows build: cpack --config build/windows/CPackConfig.cmake
 #                  -> isoview-<version>-win64.zip and the installer isoview-<version>-win64.exe
 set(CPACK_PACKAGE_NAME isoview)
-set(CPACK_PACKAGE_VENDOR "the isoview authors")
+set(CPACK_PACKAGE_VENDOR "${isoview_company}")
 # Each component's description starts with its own summary line: no common one before it.
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "")
 set(CPACK_PACKAGE_CONTACT "${ISOVIEW_MAINTAINER}")
@@ -27,6 +27,13 @@ if(WIN32)
   set(CPACK_NSIS_INSTALLED_ICON_NAME "bin\\isoview.exe")
   set(CPACK_NSIS_MUI_ICON ${PROJECT_BINARY_DIR}/app/isoview.ico)
   set(CPACK_NSIS_MUI_UNIICON ${PROJECT_BINARY_DIR}/app/isoview.ico)
+  # CPack's uninstaller keeps the publisher's registry key that its installer made: gone once
+  # empty. (Run before CPack's own removals, which then find the program's key gone.) CPack
+  # writes the text into its configuration unescaped, as the string of a set(): escaped here.
+  string(CONFIGURE [=[
+  DeleteRegKey SHCTX \"Software\\@CPACK_PACKAGE_VENDOR@\\@CPACK_PACKAGE_INSTALL_REGISTRY_KEY@\"
+  DeleteRegKey /ifempty SHCTX \"Software\\@CPACK_PACKAGE_VENDOR@\"]=]
+         CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS @ONLY)
   # A 64-bit installer: NSIS's default 32-bit one cannot run where Windows has no 32-bit layer.
   # CPack splits the arguments it adds at every space, so the directive comes from a wrapper.
   file(CONFIGURE OUTPUT makensis-amd64 CONTENT

@@ -26,9 +26,11 @@ namespace viewer {
 class ViewerSession {
 public:
     ViewerSession() = default;
-    // The viewer run with these variables (NAME=VALUE) added to the test's environment.
-    explicit ViewerSession(const std::vector<std::string>& environment)
-        : viewer(true, environment) {}
+    // The viewer run with these variables (NAME=VALUE) added to the test's environment, and
+    // started by program, the build's viewer unless given.
+    explicit ViewerSession(const std::vector<std::string>& environment,
+                           const std::vector<std::string>& program = viewerCommand())
+        : viewer(true, environment, {}, kPatience, program) {}
     // The viewer run through a wrapper, with waits bounded by patience (see Viewer).
     ViewerSession(const std::vector<std::string>& wrapper, Clock::duration patience)
         : viewer(true, {}, wrapper, patience) {}

@@ -24,12 +24,6 @@ using std::chrono::milliseconds;
 
 namespace {
 
-// The command that starts the viewer, split at spaces.
-std::vector<std::string> viewerCommand() {
-    std::istringstream words(ISOVIEW_VIEWER_COMMAND);
-    return {std::istream_iterator<std::string>(words), std::istream_iterator<std::string>()};
-}
-
 // The build's Wine prefix; none natively.
 #ifdef ISOVIEW_WINE_PREFIX
 const std::string kBuildPrefix = ISOVIEW_WINE_PREFIX;
@@ -78,6 +72,11 @@ Size clientSize() {
 
 }  // namespace
 
+std::vector<std::string> viewerCommand() {
+    std::istringstream words(ISOVIEW_VIEWER_COMMAND);
+    return {std::istream_iterator<std::string>(words), std::istream_iterator<std::string>()};
+}
+
 int clientWidth() { return clientSize().width; }
 int clientHeight() { return clientSize().height; }
 
@@ -116,14 +115,14 @@ long residentKiB(pid_t process) {
 }
 
 Viewer::Viewer(bool display, const std::vector<std::string>& environment,
-               const std::vector<std::string>& wrapper, Clock::duration patience)
+               const std::vector<std::string>& wrapper, Clock::duration patience,
+               const std::vector<std::string>& program)
     : winePrefix(prefixOf(environment)), patience(patience) {
     const std::string base = "viewer-" + std::to_string(getpid()) + "-" + std::to_string(++runs);
     outPath = base + ".out";
     errPath = base + ".err";
     std::vector<std::string> command = wrapper;
-    const std::vector<std::string> viewer = viewerCommand();
-    command.insert(command.end(), viewer.begin(), viewer.end());
+    command.insert(command.end(), program.begin(), program.end());
     std::vector<char*> argv;
     for (std::string& word : command) argv.push_back(word.data());
     argv.push_back(nullptr);

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Runs a Windows exe of the cross build under Wine: wine-run.sh EXE [ARGS...]; exits with its code.
-# The Wine prefix is <build tree>/wine, or the folder WINE_RUN_PREFIX names, made on first use
-# with wineboot at the DPI that WINE_RUN_DPI gives (Windows' LogPixels; 96 unless given). Every
-# Wine process of a prefix shares one wineserver and its desktop, so the exe gets:
+# Runs a Windows exe under Wine: wine-run.sh EXE [ARGS...]; exits with its code. The Wine prefix
+# is the folder WINE_RUN_PREFIX names, or else <build tree>/wine of the cross build that EXE is
+# in, made on first use with wineboot at the DPI that WINE_RUN_DPI gives (Windows' LogPixels; 96
+# unless given). Every Wine process of a prefix shares one wineserver and its desktop, so the
+# exe gets:
 #   - the caller's X display if DISPLAY is set, or none if WINE_RUN_NO_DISPLAY is set; such runs
 #     go side by side;
 #   - otherwise a private Xvfb (with-xvfb.sh; WINE_RUN_SCREEN gives its size, WxH) and a
@@ -11,16 +12,19 @@ set -euo pipefail
 
 exe=$1
 shift
-build=$(cd "$(dirname "$exe")" && pwd)
-until [ -f "$build/CMakeCache.txt" ]; do
-  [ "$build" != / ] || { echo "wine-run.sh: $exe is not in a CMake build tree" >&2; exit 2; }
-  build=$(dirname "$build")
-done
+if [ -z "${WINE_RUN_PREFIX:-}" ]; then
+  build=$(cd "$(dirname "$exe")" && pwd)
+  until [ -f "$build/CMakeCache.txt" ]; do
+    [ "$build" != / ] || { echo "wine-run.sh: $exe is not in a CMake build tree" >&2; exit 2; }
+    build=$(dirname "$build")
+  done
+  WINE_RUN_PREFIX=$build/wine
+fi
 
 # The exes run on Wine's X11 driver: Wine 10 would also try its Wayland one, whose library
 # writes a line of its own on stderr when there is no Wayland session. Wine's menu builder
 # would write the Start menu's shortcuts into the caller's home as desktop entries.
-export WINEPREFIX=${WINE_RUN_PREFIX:-$build/wine} WINEDEBUG=-all
+export WINEPREFIX=$WINE_RUN_PREFIX WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winewayland.drv=d;winemenubuilder.exe=d"
 unset WINEARCH WINESERVER WINELOADER
 
