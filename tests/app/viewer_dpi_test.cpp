@@ -43,10 +43,9 @@ TEST(AtTwiceTheDpi, TheClientAreaIsTwiceAndTheFirstKeyDrawsThePictureOfThatSize)
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
     const std::string resize = "windowsize " + std::to_string(reference.viewer.window) + " " +
                                std::to_string(width) + " " + std::to_string(height);
-    ASSERT_TRUE(reference.change([&] { return x11::xdotool(resize); },
-                                 [&](const XWindowAttributes& a) {
-                                     return a.width == width && a.height == height;
-                                 }))
+    ASSERT_TRUE(reference.change(
+        [&] { return x11::xdotool(resize); },
+        [&](const XWindowAttributes& a) { return a.width == width && a.height == height; }))
         << "the window did not take the size";
     EXPECT_EQ(differingPixels(picture, reference.pressAfterResize()), 0)
         << "the picture at 192 DPI is not the one drawn at its size";
