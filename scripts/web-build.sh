@@ -43,6 +43,5 @@ npm=$build/npm
 if ! cmp -s tests/web/package-lock.json "$npm/package-lock.json" || [ ! -d "$npm/node_modules" ]; then
   mkdir -p "$npm"
   cp tests/web/package.json tests/web/package-lock.json "$npm/"
-  step 300 "npm ci in $npm" env PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 \
-    npm ci --prefix "$npm" --no-audit --no-fund --loglevel=error
+  step 300 "npm ci in $npm" npm ci --prefix "$npm" --no-audit --no-fund --loglevel=error
 fi
