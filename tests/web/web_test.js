@@ -1,8 +1,9 @@
-// The page's tests, one ctest test a case and engine: node web_test.js ENGINE CASE DIR [NATIVE_DIR].
-// ENGINE is chromium or firefox; DIR holds index.html, isoview.js and isoview.wasm (for
-// installed-folder: the build tree to install from, with the cmake of ISOVIEW_CMAKE);
-// NATIVE_DIR the native viewer's pictures of the same key sequences (native-shots.sh). Every
-// case ends with no warning or error on any page's console but those it expects.
+// The page's tests: node web_test.js ENGINE BUILD CASE... runs the cases one after the other in
+// one browser of ENGINE (chromium or firefox), each in pages of its own, and fails if any fails.
+// BUILD is the browser build's tree: the page in page/, the GL calls' page in tests/web/, the
+// native viewer's pictures of the same key sequences in tests/web/native/ (native-shots.sh); the
+// install is made from it with the cmake of ISOVIEW_CMAKE. Every case ends with no warning or
+// error on any of its pages' consoles but those it expects.
 'use strict';
 
 const assert = require('assert/strict');
@@ -12,7 +13,9 @@ const path = require('path');
 const {execFileSync, spawn} = require('child_process');
 const {serve, launch, Viewer, readPpm, compare, equal, poll} = require('./page');
 
-const [engine, caseName, dir, nativeDir] = process.argv.slice(2);
+const [engine, build, ...caseNames] = process.argv.slice(2);
+const pageDir = path.resolve(build, 'page');
+const nativeDir = path.resolve(build, 'tests/web/native');
 
 // What an engine cannot run, and why; such a case says so and counts as skipped.
 const skipped = 77;
@@ -37,24 +40,15 @@ const sequences = [
   {name: '20-home', key: 'Home', count: 20},
 ];
 
-// The page's picture against the native viewer's one, and the same comparison failing against
-// the native picture one degree off.
-function matchesNative(web, name) {
+// The page's picture against the native viewer's picture NAME, and the same comparison, which
+// must fail, against the native picture one degree off; what goes wrong is added to FAILURES.
+function againstNative(web, name, failures) {
   const result = compare(web, readPpm(path.join(nativeDir, `${name}.ppm`)));
   console.log(`${engine} ${name}: web against native: ${result.why}`);
   const off = compare(web, readPpm(path.join(nativeDir, `${name}.off.ppm`)));
   console.log(`${engine} ${name}: web against native one degree off: ${off.why}`);
-  assert.ok(result.same, `the page's picture is not the native one: ${result.why}`);
-  assert.ok(!off.same, `one degree off passes for the same picture: ${off.why}`);
-}
-
-// The sequences up to NAME, then the picture against the native one.
-async function afterSequences(viewer, name) {
-  for (const sequence of sequences) {
-    await viewer.press(sequence.key, sequence.count);
-    if (sequence.name === name) return matchesNative(await viewer.picture(), name);
-  }
-  throw new Error(`no sequence ${name}`);
+  if (!result.same) failures.push(`${name}: the page's picture is not the native one: ${result.why}`);
+  if (off.same) failures.push(`${name}: one degree off passes for the same picture: ${off.why}`);
 }
 
 // The keypad with NumLock off, as a keyboard sends it: the DOM key is the arrow, the code the
@@ -112,8 +106,8 @@ async function resizeTo(viewer, width, height) {
 
 const visibleText = (viewer) => viewer.page.evaluate(() => document.body.innerText.trim());
 
-// Each case gets the session (below): its engine's browser, DIR's address, and open(), which
-// opens the viewer's page in that browser.
+// Each case gets its session (below): the engine's browser, the page's address, and open(),
+// which opens the viewer's page in that browser.
 const cases = {
   // Before the program is there the page shows its help line, in sight on a short screen, and
   // the canvas's frame; the program is asked for only once that is on the screen. Then the
@@ -124,7 +118,7 @@ const cases = {
     let release;
     const requested = new Promise((resolve) => { asked = resolve; });
     const program = new Promise((resolve) => { release = resolve; });
-    const [server, address] = await serve(path.resolve(dir), {'isoview.js': () => {
+    const [server, address] = await serve(pageDir, {'isoview.js': () => {
       asked();
       return program;
     }});
@@ -182,10 +176,16 @@ const cases = {
     assert.ok(!isWhite(await viewer.picture()), 'the first key drew nothing');
   },
 
-  'native-first-key': async (session) => afterSequences(await session.open(), 'first-key'),
-  'native-40-up': async (session) => afterSequences(await session.open(), '40-up'),
-  'native-30-left': async (session) => afterSequences(await session.open(), '30-left'),
-  'native-20-home': async (session) => afterSequences(await session.open(), '20-home'),
+  // After each key sequence the page's picture is the native viewer's.
+  async 'native-pictures'(session) {
+    const viewer = await session.open();
+    const failures = [];
+    for (const sequence of sequences) {
+      await viewer.press(sequence.key, sequence.count);
+      againstNative(await viewer.picture(), sequence.name, failures);
+    }
+    assert.deepEqual(failures, []);
+  },
 
   async 'up-then-down-exact'(session) {
     const viewer = await session.open();
@@ -296,7 +296,7 @@ const cases = {
 
   // Opened from the disk, the page loads no program and says in its one line how to serve it.
   async 'from-file'(session) {
-    const url = 'file://' + path.join(path.resolve(dir), 'index.html');
+    const url = 'file://' + path.join(pageDir, 'index.html');
     const viewer = await session.load(url);
     assert.equal(await visibleText(viewer),
                  'This page must be served over http, not opened as a file: run bash ' +
@@ -309,7 +309,7 @@ const cases = {
     const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'isoview-page-'));
     let server;
     try {
-      execFileSync(process.env.ISOVIEW_CMAKE || 'cmake', ['--install', dir, '--prefix', folder],
+      execFileSync(process.env.ISOVIEW_CMAKE || 'cmake', ['--install', build, '--prefix', folder],
                    {stdio: 'ignore'});
       assert.deepEqual(fs.readdirSync(folder).sort(), ['index.html', 'isoview.js', 'isoview.wasm']);
       server = spawn('python3', ['-u', '-m', 'http.server', '--bind', '127.0.0.1', '--directory',
@@ -325,7 +325,9 @@ const cases = {
       });
       const viewer = await session.track(Viewer.open(await session.browser(), address));
       await viewer.press(' ');
-      matchesNative(await viewer.picture(), 'first-key');
+      const failures = [];
+      againstNative(await viewer.picture(), 'first-key', failures);
+      assert.deepEqual(failures, []);
     } finally {
       if (server) server.kill();
       fs.rmSync(folder, {recursive: true, force: true});
@@ -364,7 +366,9 @@ const cases = {
 
   // The table of GL and GLU calls (gl_calls_test.cpp) on its page: every row passes.
   async 'gl-calls'(session) {
-    const viewer = await session.load((await session.address()) + 'gl_calls.html');
+    const [server, address] = await serve(path.resolve(build, 'tests/web'));
+    session.servers.push(server);
+    const viewer = await session.load(address + 'gl_calls.html');
     await viewer.page.waitForFunction(() => window.isoviewStatus !== undefined, {...poll, timeout: 60000});
     // The rows read pixels back, which the GPU reports as a stall.
     viewer.expected.push(/GPU stall due to ReadPixels/);
@@ -376,40 +380,36 @@ const cases = {
   },
 };
 
-// One engine's browsers for one case, and the server of DIR; every page opened through it is
-// checked at the end.
+// One case's pages, in the engine's browser that every case shares or, where the case asks for
+// other launch options, in a browser of its own; the page's files are served when first asked
+// for. At its end the pages close, and their unexpected warnings and errors fail the case.
 class Session {
-  constructor() {
+  constructor(shared) {
+    this.shared = shared;
     this.browsers = [];
     this.servers = [];
     this.viewers = [];
   }
 
-  // The case's browser, launched when first asked for.
-  browser() {
-    if (!this.main) this.main = this.launch();
-    return this.main;
-  }
+  browser() { return this.shared(); }
 
-  async launch(options) {
-    const browser = await launch(engine, options);
-    this.browsers.push(browser);
-    return browser;
-  }
-
-  // The address of DIR's files on 127.0.0.1, served when first asked for.
   async address() {
     if (!this.served) {
-      const [server, address] = await serve(path.resolve(dir));
+      const [server, address] = await serve(pageDir);
       this.servers.push(server);
       this.served = address;
     }
     return this.served;
   }
 
-  // The viewer's page, in the case's browser or, given LAUNCH options, in a browser of its own.
   async open(options = {}, launchOptions) {
-    const browser = await (launchOptions ? this.launch(launchOptions) : this.browser());
+    let browser;
+    if (launchOptions) {
+      browser = await launch(engine, launchOptions);
+      this.browsers.push(browser);
+    } else {
+      browser = await this.browser();
+    }
     return this.track(Viewer.open(browser, await this.address(), options));
   }
 
@@ -424,35 +424,59 @@ class Session {
     return viewer;
   }
 
-  // The pages' unexpected warnings and errors; the browsers and servers close first.
   async end() {
     const faults = this.viewers.flatMap((viewer) => viewer.faults());
+    await Promise.all(this.viewers.map((viewer) => viewer.page.close().catch(() => {})));
     await Promise.all(this.browsers.map((browser) => browser.close()));
     for (const server of this.servers) server.close();
     assert.deepEqual(faults, [], 'the pages wrote warnings or errors on their consoles');
   }
 }
 
-async function main() {
-  const reason = (cannot[engine] || {})[caseName];
-  if (reason) {
-    console.log(`${engine} cannot run ${caseName}: ${reason}`);
-    process.exit(skipped);
-  }
-  if (!(caseName in cases)) throw new Error(`no case ${caseName}`);
-  const session = new Session();
+// Runs one case; resolves to its error, or nothing when it passed.
+async function run(caseName, shared) {
+  const session = new Session(shared);
   let failure;
   try {
+    if (!(caseName in cases)) throw new Error(`no case ${caseName}`);
     await cases[caseName](session);
   } catch (error) {
     failure = error;
   }
-  // A failed case's own error first; the console's faults otherwise.
+  // A failed case's own error first; its pages' console faults otherwise.
   await session.end().catch((error) => { failure = failure || error; });
-  if (failure) throw failure;
+  return failure;
 }
 
-main().then(() => console.log(`${engine} ${caseName}: passed`), (error) => {
-  console.error(`${engine} ${caseName}: ${error.stack || error}`);
+async function main() {
+  const reasons = caseNames.map((name) => (cannot[engine] || {})[name]).filter(Boolean);
+  if (reasons.length > 0) {
+    console.log(`${engine} cannot run ${caseNames.join(', ')}: ${reasons.join('; ')}`);
+    process.exit(skipped);
+  }
+  let browser;
+  const shared = () => {
+    if (!browser) browser = launch(engine);
+    return browser;
+  };
+  let failed = 0;
+  try {
+    for (const caseName of caseNames) {
+      const failure = await run(caseName, shared);
+      if (failure) {
+        ++failed;
+        console.error(`${engine} ${caseName}: ${failure.stack || failure}`);
+      } else {
+        console.log(`${engine} ${caseName}: passed`);
+      }
+    }
+  } finally {
+    if (browser) await (await browser).close();
+  }
+  if (failed > 0) process.exit(1);
+}
+
+main().catch((error) => {
+  console.error(`${engine}: ${error.stack || error}`);
   process.exit(1);
 });
