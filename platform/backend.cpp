@@ -30,4 +30,6 @@ const Backend& backend() {
     return instance;
 }
 
+bool wait() { return backend().pump(true); }
+
 }  // namespace platform::native

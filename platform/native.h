@@ -54,6 +54,9 @@ struct Backend {
 
 // This program's backend, chosen at the first call (backend.cpp, web.cpp).
 const Backend& backend();
+// Its pump(true), called directly: the browser's wait suspends the program (ASYNCIFY), which
+// reaches only a wait called directly all the way from main.
+bool wait();
 
 // What a backend reports of the window system, one function for each kind of event: the rules
 // make of it the message Windows would queue. Sizes are the client area in buffer pixels, as GL

@@ -217,4 +217,6 @@ namespace platform::native {
 
 const Backend& backend() { return page; }
 
+bool wait() { return pump(true); }
+
 }  // namespace platform::native

@@ -7,7 +7,6 @@
 #include "platform/virtual_keys.h"
 
 #include <algorithm>
-#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -59,7 +58,9 @@ struct State {
     std::map<std::string, WindowClass> classes;    // the key owns the name
     std::vector<std::unique_ptr<Window>> windows;  // records outlive their windows
     std::vector<std::unique_ptr<RenderContext>> contexts;
-    std::deque<Message> queue;
+    // It keeps its capacity, where a deque would take a block now and then: a held key does
+    // not grow the heap.
+    std::vector<Message> queue;
     bool quitPosted = false;  // as on Windows, one quit message at most is pending
     int quitCode = 0;
 };
@@ -279,7 +280,7 @@ bool peekMessage(Message& out) {
     if (s.queue.empty()) native::backend().pump(false);
     if (s.queue.empty()) return false;
     out = s.queue.front();
-    s.queue.pop_front();
+    s.queue.erase(s.queue.begin());
     return true;
 }
 
@@ -287,7 +288,7 @@ bool peekMessage(Message& out) {
 bool waitMessage() {
     State& s = state();
     if (s.quitPosted || !s.queue.empty()) return true;
-    return native::backend().pump(true);
+    return native::wait();
 }
 
 // Key messages already carry the virtual-key code; the window code uses no character messages.
