@@ -89,9 +89,21 @@ EM_JS(int, webNext, (std::int32_t* fields, char* key, int keySize), {
     return 1;
 });
 
-EM_ASYNC_JS(void, webWait, (), {
-    if (Module.isoviewQueue.length > 0) return;
-    await new Promise((resolve) => { Module.isoviewWake = resolve; });
+// Sleeps until the page's next event; one already queued returns at once. The page's wake runs
+// the program on in the event's own handler, where the program's end, which Emscripten throws
+// out of it as an ExitStatus, stops: out of a promise's callback it would be an error on the
+// page's console.
+EM_JS(void, webSleep, (), {
+    Asyncify.handleSleep((wakeUp) => {
+        if (Module.isoviewQueue.length > 0) return wakeUp();
+        Module.isoviewWake = () => {
+            try {
+                wakeUp();
+            } catch (error) {
+                if (!error || error.name !== "ExitStatus") throw error;
+            }
+        };
+    });
 });
 
 EM_JS(void, webStopListening, (), { Module.isoviewClosed = true; });
@@ -165,7 +177,7 @@ void destroySurface(native::Surface&) { webStopListening(); }
 
 // The page can always send another event; the program sleeps until it does.
 bool pump(bool wait) {
-    if (wait) webWait();
+    if (wait) webSleep();
     std::int32_t event[eventFields] = {};
     char key[64];
     while (webNext(event, key, sizeof key) != 0) report(event, key);
