@@ -25,21 +25,32 @@ using wayland::Weston;
 
 constexpr char kGlError[] = "Error in initing Drovik :: Pellum OpenGL!\n";
 
-// The X11 viewer's picture, pixel for pixel where both window systems give the viewer depth
-// buffers of one size; with another, coplanar triangles meet along other pixels, and only the
-// outline must agree. eglDepth: the depth bits of the viewer's config on Wayland.
+// How far a picture is from the X11 viewer's: pixel for pixel where both window systems give the
+// viewer depth buffers of one size; with another, coplanar triangles meet along other pixels,
+// and only the outline must agree. eglDepth: the depth bits of the viewer's config on Wayland.
+struct Disagreement {
+    long pixels;   // that differ; -1 for pictures of different sizes
+    long allowed;  // of them
+    bool outline;  // only the outline compared
+    bool within() const { return pixels >= 0 && pixels <= allowed; }
+};
+
+Disagreement fromX11(const Image& picture, const Image& reference, int eglDepth) {
+    if (x11::closestDepthBits(32) == eglDepth)
+        return {differingPixels(picture, reference), 0, false};
+    return {differingOutline(picture, reference), 20, true};
+}
+
 void expectPictureOfX11(const Image& picture, const Image& reference, const std::string& what,
                         int eglDepth) {
     SCOPED_TRACE(what);
-    const int glx = x11::closestDepthBits(32);
-    if (glx == eglDepth) {
-        EXPECT_EQ(differingPixels(picture, reference), 0);
-        return;
+    const Disagreement found = fromX11(picture, reference, eglDepth);
+    if (found.outline) {
+        std::printf("depth bits: %d on X11, %d on Wayland: the outlines compared\n",
+                    x11::closestDepthBits(32), eglDepth);
     }
-    std::printf("depth bits: %d on X11, %d on Wayland: the outlines compared\n", glx, eglDepth);
-    const long outline = differingOutline(picture, reference);
-    EXPECT_GE(outline, 0);
-    EXPECT_LE(outline, 20);
+    EXPECT_TRUE(found.within()) << found.pixels << (found.outline ? " outline" : "")
+                                << " pixels differ, of " << found.allowed << " allowed";
 }
 
 // The viewer on sway, its window mapped and white.
@@ -62,9 +73,10 @@ protected:
         shown = sway.waitStill(area);
     }
 
+    int eglDepth() const { return wayland::closestDepthBits(sway.socket(), 32); }
+
     void expectPictureOfX11(const Image& picture, const Image& reference, const std::string& what) {
-        ::expectPictureOfX11(picture, reference, what,
-                             wayland::closestDepthBits(sway.socket(), 32));
+        ::expectPictureOfX11(picture, reference, what, eglDepth());
     }
 
     // Keys, then the picture once it has changed.
@@ -130,18 +142,28 @@ TEST_F(OnSway, WaitsWithoutProcessorTimeWhenIdle) {
 }
 
 TEST_F(OnSway, AResizeStretchesTheNextPictureAsOnX11) {
-    press("space", shown);
-    ASSERT_TRUE(sway.message("'[app_id=isoview] resize set 640 480'"));
-    const Rect resized = sway.waitWindow(640, 480);
-    ASSERT_EQ(resized.width, 640);
-    area = resized;
-    const Image picture = press("space", sway.capture(area));
-
     ViewerSession session;
     session.start();
     session.first();
     session.watch->resize(640, 480);
     const Image reference = session.press("space");
+
+    press("space", shown);
+    ASSERT_TRUE(sway.message("'[app_id=isoview] resize set 640 480'"));
+    const Rect resized = sway.waitWindow(640, 480);
+    ASSERT_EQ(resized.width, 640);
+    area = resized;
+    // sway reports the new size before it shows it, and shows the old frame until the viewer
+    // commits one for the new size or sway stops waiting for that: a change of the captures
+    // can be sway's own. The key's frame is the viewer's next commit: the picture it shows.
+    ASSERT_TRUE(sway.keys("space"));
+    const int depth = eglDepth();
+    const auto end = Clock::now() + kPatience;
+    Image picture = sway.capture(area);
+    while (!fromX11(picture, reference, depth).within() && Clock::now() < end) {
+        std::this_thread::sleep_for(milliseconds(10));
+        picture = sway.capture(area);
+    }
     ASSERT_EQ(picture.width, 640);
     expectPictureOfX11(picture, reference, "after the resize");
 }
