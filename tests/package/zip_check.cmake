@@ -38,8 +38,8 @@ string(REPLACE "0a " "0d 0a " expected "${expected}")
 if(NOT licence STREQUAL expected)
   message(FATAL_ERROR "LICENSE.txt is not LICENSE with CR LF line ends")
 endif()
-# README.txt names the program's version, every key that turns the view and the licence file,
-# and ends its lines with CR LF alone.
+# README.txt names the program's version, every key that turns the view, the licence file, the
+# silent install and uninstall and the console window, and ends its lines with CR LF alone.
 read_bytes(${top}/README.txt bytes)
 string(REGEX MATCHALL "(0d )?0a " ends "${bytes}")
 list(REMOVE_DUPLICATES ends)
@@ -47,7 +47,8 @@ if(NOT ends STREQUAL "0d 0a ")
   message(FATAL_ERROR "README.txt does not end every line with CR LF")
 endif()
 file(READ ${top}/README.txt readme)
-foreach(word "version ${VERSION}" Up Down Left Right Home End "LICENSE.txt")
+foreach(word "version ${VERSION}" Up Down Left Right Home End "LICENSE.txt"
+             "isoview-${VERSION}-win64.exe /S" "Uninstall.exe\" /S" "console program")
   string(FIND "${readme}" "${word}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "README.txt does not name '${word}':\n${readme}")
