@@ -27,17 +27,21 @@ namespace fs = std::filesystem;
 const fs::path kWork = fs::path(ISOVIEW_BUILD_DIR) / "tests/package/installer";
 const fs::path kPrefix = kWork / "prefix";
 const fs::path kHome = kWork / "home";  // the home folder of every Wine program here
+// Wine's menu builder is off: it would make the desktop's menus of the shortcuts, and keep
+// their record in the registry, as Windows does not.
+const std::string kNoMenus = "WINEDLLOVERRIDES=winemenubuilder.exe=d";
 const fs::path kDrive = kPrefix / "drive_c";
 const fs::path kInstalled = kDrive / "Program Files/isoview";
 const fs::path kMenu = kDrive / "ProgramData/Microsoft/Windows/Start Menu/Programs/isoview";
-const char kUninstallKey[] = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\isoview";
+const char kUninstallKey[] =
+    "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\isoview";
 
 std::string quoted(const std::string& word) { return "'" + word + "'"; }
 
 // Runs a Windows program in the test's prefix through wine-run.sh, without a display; what it
 // printed, and its status in status.
 std::string wine(const std::string& program, const std::string& arguments, int& status) {
-    return x11::run("env WINE_RUN_PREFIX=" + quoted(kPrefix.string()) +
+    return x11::run("env " + kNoMenus + " WINE_RUN_PREFIX=" + quoted(kPrefix.string()) +
                         " WINE_RUN_NO_DISPLAY=1 HOME=" + quoted(kHome.string()) + " bash " +
                         ISOVIEW_WINE_RUN " " + quoted(program) + " " + arguments + " 2>&1",
                     status);
@@ -79,10 +83,10 @@ TEST(Installer, InstallsSilentlyRunsAndUninstallsLeavingNothing) {
     fs::remove_all(kWork);
     fs::create_directories(kHome);
     int status = 0;
-    const std::string made =
-        x11::run(ISOVIEW_CPACK " -G NSIS --config " ISOVIEW_BUILD_DIR "/CPackConfig.cmake -B " +
-                     quoted((kWork / "packages").string()) + " 2>&1",
-                 status);
+    const std::string made = x11::run(ISOVIEW_CPACK " -G NSIS --config " ISOVIEW_BUILD_DIR
+                                                    "/CPackConfig.cmake -B " +
+                                          quoted((kWork / "packages").string()) + " 2>&1",
+                                      status);
     ASSERT_EQ(status, 0) << made;
     const fs::path installer = kWork / "packages" / ("isoview-" ISOVIEW_VERSION "-win64.exe");
     ASSERT_TRUE(fs::exists(installer)) << made;
@@ -90,10 +94,11 @@ TEST(Installer, InstallsSilentlyRunsAndUninstallsLeavingNothing) {
     // A prefix as wineboot makes it, a copy of the build's, and what it holds before the
     // install. Nothing runs in the build's: the tests that run the viewer run alone.
     ASSERT_GT(clientWidth(), 0) << "no Wine prefix";
-    const std::string copied =
-        x11::run("WINEPREFIX=" ISOVIEW_WINE_PREFIX " sh -c 'wineserver -k; wineserver -w' 2>&1; "
-                 "cp -a " ISOVIEW_WINE_PREFIX " " + quoted(kPrefix.string()) + " 2>&1",
-                 status);
+    const std::string copied = x11::run("WINEPREFIX=" ISOVIEW_WINE_PREFIX
+                                        " sh -c 'wineserver -k; wineserver -w' 2>&1; "
+                                        "cp -a " ISOVIEW_WINE_PREFIX " " +
+                                            quoted(kPrefix.string()) + " 2>&1",
+                                        status);
     ASSERT_EQ(status, 0) << copied;
     const std::set<std::string> original = prefixFiles();
     ASSERT_EQ(registryLinesNamingIsoview(), std::vector<std::string>{});
@@ -117,11 +122,11 @@ TEST(Installer, InstallsSilentlyRunsAndUninstallsLeavingNothing) {
           std::string("DisplayVersion    REG_SZ    " ISOVIEW_VERSION),
           std::string("Publisher    REG_SZ    " ISOVIEW_COMPANY),
           std::string("DisplayIcon    REG_SZ    C:\\Program Files\\isoview\\bin\\isoview.exe"),
-          std::string("UninstallString    REG_SZ    \"C:\\Program Files\\isoview\\Uninstall.exe\"")}) {
+          std::string(
+              "UninstallString    REG_SZ    \"C:\\Program Files\\isoview\\Uninstall.exe\"")}) {
         EXPECT_NE(entry.find(value), std::string::npos) << "no '" << value << "' in\n" << entry;
     }
-    // Wine's menu builder, which would turn the shortcuts into the desktop's menu entries in the
-    // home folder, is not run.
+    // Nothing of the install reaches the home folder: no menus, no file types.
     for (const char* written : {".local/share/applications", ".config/menus",
                                 ".local/share/desktop-directories", ".local/share/icons"}) {
         EXPECT_FALSE(fs::exists(kHome / written)) << "menus written into " << kHome / written;
@@ -129,8 +134,9 @@ TEST(Installer, InstallsSilentlyRunsAndUninstallsLeavingNothing) {
 
     // The installed program, as a user starts it: on the test's display, the lit ring at the key.
     {
-        ViewerSession session({"WINE_RUN_PREFIX=" + kPrefix.string(), "HOME=" + kHome.string()},
-                              {"bash", ISOVIEW_WINE_RUN, (kInstalled / "bin/isoview.exe").string()});
+        ViewerSession session(
+            {kNoMenus, "WINE_RUN_PREFIX=" + kPrefix.string(), "HOME=" + kHome.string()},
+            {"bash", ISOVIEW_WINE_RUN, (kInstalled / "bin/isoview.exe").string()});
         session.start();
         ASSERT_FALSE(::testing::Test::HasFatalFailure());
         const Image picture = session.first();

@@ -22,10 +22,15 @@ if [ -z "${WINE_RUN_PREFIX:-}" ]; then
 fi
 
 # The exes run on Wine's X11 driver: Wine 10 would also try its Wayland one, whose library
-# writes a line of its own on stderr when there is no Wayland session. Wine's menu builder
-# would write the Start menu's shortcuts into the caller's home as desktop entries.
+# writes a line of its own on stderr when there is no Wayland session. The caller's overrides
+# come last.
 export WINEPREFIX=$WINE_RUN_PREFIX WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml=;winewayland.drv=d;winemenubuilder.exe=d"
+export WINEDLLOVERRIDES="mscoree,mshtml=;winewayland.drv=d${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"
+# Wine's menu builder turns the prefix's Start menu and file types into the desktop's: into a
+# folder beside the prefix, not the caller's home. (Turned off, as the installer's test turns
+# it, it no longer starts a session's desktop ahead of the exe, whose first window then waits
+# over a second for it.)
+export XDG_DATA_HOME=$WINEPREFIX.xdg/data XDG_CONFIG_HOME=$WINEPREFIX.xdg/config
 unset WINEARCH WINESERVER WINELOADER
 
 # First use of the prefix: make it, one caller at a time.
@@ -55,8 +60,9 @@ else
   exec 8>"$WINEPREFIX.run.lock"
   if [ -z "${DISPLAY:-}" ] && [ -z "${WINE_RUN_NO_DISPLAY:-}" ]; then
     flock 8
-    # The session of the caller's display, or of none, ends before this one starts.
-    { wineserver -k && wineserver -w; } 2>/dev/null 8>&- || true
+    # The session of the caller's display, or of none, ends while the Xvfb starts; if it has not
+    # ended yet when this session starts, the start below waits for it.
+    wineserver -k 2>/dev/null 8>&- || true
     WINE_RUN_OWN_SESSION=1 exec bash "$(dirname "$0")/../../../tools/with-xvfb.sh" \
       ${WINE_RUN_SCREEN:+--screen "$WINE_RUN_SCREEN"} "$0" "$exe" "$@"
   fi

@@ -15,6 +15,7 @@ fail() {
 }
 
 # The prefix's wineserver works in a folder named by the prefix's device and inode in hex.
+bash "$wine_run" "$exe" >/dev/null || fail "EXE did not run under Wine"
 read -r device inode < <(stat -c '%d %i' "$prefix") || fail "no prefix $prefix"
 folder=server-$(printf %x "$device")-$(printf %x "$inode")
 server_of_prefix() {
