@@ -46,18 +46,23 @@ git archive --format=tar --prefix="$src/" HEAD -- . ':(exclude)debian' |
 tar -C "$root/build" -xzf "$root/build/isoview_$upstream.orig.tar.gz"
 git archive --format=tar --prefix="$src/" HEAD debian | tar -C "$root/build" -x
 
-install='DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends'
-build_dep='DEBIAN_FRONTEND=noninteractive apt-get build-dep -y -qq --no-install-recommends'
+# root_apt ARGUMENTS: apt-get in the root, its output in the root's apt.log, shown if it fails.
+root_apt() {
+  in_root "DEBIAN_FRONTEND=noninteractive apt-get -y -q --no-install-recommends $* >>/build/apt.log 2>&1" || {
+    tail -n 30 "$root/build/apt.log" >&2
+    fail "apt-get $* failed in the $release root"
+  }
+}
 options=()
-if [ "$arch" = "$build_arch" ]; then
-  in_root "apt-get update -qq && $install lintian >/dev/null && $build_dep ./build/$src >/dev/null"
-else
-  in_root "dpkg --add-architecture $arch && apt-get update -qq &&
-           $install lintian dpkg-dev crossbuild-essential-$arch qemu-user >/dev/null &&
-           $build_dep -a $arch ./build/$src >/dev/null"
-  qemu=qemu-$(in_root "dpkg-architecture -a$arch -qDEB_HOST_GNU_CPU 2>/dev/null")
+if [ "$arch" != "$build_arch" ]; then
+  in_root "dpkg --add-architecture $arch"
   options=(-a "$arch")
 fi
+root_apt update
+root_apt install lintian dpkg-dev
+[ "$arch" = "$build_arch" ] || root_apt install "crossbuild-essential-$arch" qemu-user
+root_apt build-dep "${options[@]}" "./build/$src"
+qemu=qemu-$(in_root "dpkg-architecture -a$arch -qDEB_HOST_GNU_CPU 2>/dev/null")
 
 # in_target COMMAND: a command of the root that may start ARCH's programs. For a foreign ARCH it
 # runs in a user and mount namespace of its own, where binfmt_misc is mounted afresh and hands
@@ -89,14 +94,14 @@ echo "built in $(($(date +%s) - started)) s"
 
 changes=isoview_${version}_$arch.changes
 echo "== $release $arch: lintian"
-in_root "cd /build && lintian --allow-root --info --display-experimental --pedantic $changes" \
+in_root "cd /build && lintian --allow-root --display-info --display-experimental --pedantic $changes" \
   >"$out/lintian.txt" 2>&1 || true
 cat "$out/lintian.txt"
 ! grep -q '^[EW]: ' "$out/lintian.txt" || fail "lintian found errors or warnings"
 
 # Installed with apt, which must find every package that they depend on, the viewer says without
 # a display why it ends, and ends with status 1.
-in_root "cd /build && $install ./isoview_${version}_$arch.deb ./libisoview-dev_${version}_$arch.deb >/dev/null"
+root_apt install "./build/isoview_${version}_$arch.deb" "./build/libisoview-dev_${version}_$arch.deb"
 status=0
 in_target 'env -u DISPLAY -u WAYLAND_DISPLAY XDG_RUNTIME_DIR=/tmp isoview' >"$out/viewer.out" \
   2>"$out/viewer.err" || status=$?
