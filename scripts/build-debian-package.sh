@@ -60,13 +60,20 @@ if [ "$arch" != "$build_arch" ]; then
 fi
 root_apt update
 root_apt install lintian dpkg-dev
-[ "$arch" = "$build_arch" ] || root_apt install "crossbuild-essential-$arch" qemu-user
 root_apt build-dep "${options[@]}" "./build/$src"
-qemu=qemu-$(in_root "dpkg-architecture -a$arch -qDEB_HOST_GNU_CPU 2>/dev/null")
+if [ "$arch" != "$build_arch" ]; then
+  root_apt install "crossbuild-essential-$arch" qemu-user
+  # The registration that qemu-user-binfmt would make, read from that package unpacked: installed,
+  # it would register qemu with the machine's binfmt_misc.
+  qemu=qemu-$(in_root "dpkg-architecture -a$arch -qDEB_HOST_GNU_CPU 2>/dev/null")
+  in_root "cd /build && apt-get download -q qemu-user-binfmt >>apt.log 2>&1 &&
+           dpkg-deb --fsys-tarfile qemu-user-binfmt_*.deb | tar -xO ./usr/lib/binfmt.d/$qemu.conf >binfmt.conf" ||
+    fail "qemu-user-binfmt has no registration for $qemu"
+fi
 
 # in_target COMMAND: a command of the root that may start ARCH's programs. For a foreign ARCH it
 # runs in a user and mount namespace of its own, where binfmt_misc is mounted afresh and hands
-# ARCH's executables to qemu, as the registration qemu-user's package describes says.
+# ARCH's executables to qemu, matched as qemu-user-binfmt's registration matches them.
 in_target() {
   if [ "$arch" = "$build_arch" ]; then
     in_root "$1"
@@ -76,9 +83,8 @@ in_target() {
     env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin "${root_env[@]}" bash -c '
       set -e
       mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc
-      magic=$(sed -n "s/^magic //p" /usr/share/binfmts/'"$qemu"')
-      mask=$(sed -n "s/^mask //p" /usr/share/binfmts/'"$qemu"')
-      echo ":'"$qemu"':M::$magic:$mask:/usr/bin/'"$qemu"':F" >/proc/sys/fs/binfmt_misc/register
+      IFS=: read -r _ name _ _ magic mask _ </build/binfmt.conf
+      echo ":$name:M::$magic:$mask:/usr/bin/'"$qemu"':F" >/proc/sys/fs/binfmt_misc/register
       '"$1"
 }
 
