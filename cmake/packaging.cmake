@@ -6,6 +6,7 @@ set(CPACK_PACKAGE_VENDOR "the isoview authors")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/sha256sums.cmake)
 
 # The zip holds the exe, which is static and needs no DLLs, with README.txt and LICENSE.txt.
 set(CPACK_GENERATOR ZIP)

@@ -1,9 +1,10 @@
 # cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DCONFIG=... -DVERSION=... -DWORK_DIR=... -DOBJDUMP=...
-#       -DWINE_RUN=... -DVERSION_TEST=... -P zip_check.cmake
-# Makes the Windows zip of BUILD_DIR with cpack and unpacks it: it holds the viewer's exe,
-# stripped of debug information and symbols, with its version resource, and README.txt and
-# LICENSE.txt, both with Windows line ends; run under Wine without a display, the exe says why on
-# stderr and ends with status 1.
+#       -DWINE_RUN=... -DVERSION_TEST=... -DEPOCH=... -P zip_check.cmake
+# Makes the Windows zip of BUILD_DIR with cpack, with SHA256SUMS beside it, and unpacks it: it
+# holds the viewer's exe, stripped of debug information and symbols, with its version resource
+# and the time stamp EPOCH (SOURCE_DATE_EPOCH when BUILD_DIR was configured; 0 without it), and
+# README.txt and LICENSE.txt, both with Windows line ends; run under Wine without a display, the
+# exe says why on stderr and ends with status 1.
 file(REMOVE_RECURSE ${WORK_DIR})
 execute_process(COMMAND cpack -G ZIP -C ${CONFIG} --config ${BUILD_DIR}/CPackConfig.cmake
                         -B ${WORK_DIR}
@@ -12,6 +13,12 @@ set(zip ${WORK_DIR}/isoview-${VERSION}-win64.zip)
 if(NOT EXISTS ${zip})
   file(GLOB made ${WORK_DIR}/*.zip)
   message(FATAL_ERROR "cpack made '${made}', not ${zip}")
+endif()
+# Beside it SHA256SUMS, which names it with its hash, as sha256sum writes them.
+file(SHA256 ${zip} hash)
+file(READ ${WORK_DIR}/SHA256SUMS sums)
+if(NOT sums STREQUAL "${hash}  isoview-${VERSION}-win64.zip\n")
+  message(FATAL_ERROR "SHA256SUMS beside the zip (${hash}) holds:\n${sums}")
 endif()
 file(ARCHIVE_EXTRACT INPUT ${zip} DESTINATION ${WORK_DIR}/unpacked)
 file(GLOB_RECURSE files RELATIVE ${WORK_DIR}/unpacked ${WORK_DIR}/unpacked/*)
@@ -53,6 +60,22 @@ foreach(word "version ${VERSION}" Up Down Left Right Home End "LICENSE.txt")
     message(FATAL_ERROR "README.txt does not name '${word}':\n${readme}")
   endif()
 endforeach()
+
+# The little-endian 32-bit number at offset in file.
+function(read_uint32 file offset variable)
+  file(READ ${file} hex OFFSET ${offset} LIMIT 4 HEX)
+  string(REGEX REPLACE "(..)(..)(..)(..)" "\\4\\3\\2\\1" hex "${hex}")
+  math(EXPR value "0x${hex}")
+  set(${variable} ${value} PARENT_SCOPE)
+endfunction()
+
+# The COFF header's TimeDateStamp, 8 bytes into the PE header, whose offset is at 0x3c.
+read_uint32(${exe} 60 pe_header)
+math(EXPR stamp_offset "${pe_header} + 8")
+read_uint32(${exe} ${stamp_offset} stamp)
+if(NOT stamp EQUAL EPOCH)
+  message(FATAL_ERROR "the zip's exe has the time stamp ${stamp}, not ${EPOCH}")
+endif()
 
 execute_process(COMMAND ${OBJDUMP} --section-headers --syms ${exe} OUTPUT_VARIABLE headers
                 COMMAND_ERROR_IS_FATAL ANY)
