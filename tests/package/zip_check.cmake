@@ -1,12 +1,16 @@
 # cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DCONFIG=... -DVERSION=... -DWORK_DIR=... -DOBJDUMP=...
-#       -DWINE_RUN=... -DVERSION_TEST=... -DEPOCH=... -P zip_check.cmake
+#       -DWINE_RUN=... -DVERSION_TEST=... -DEXE=... -DLINK_EPOCH=... -P zip_check.cmake
 # Makes the Windows zip of BUILD_DIR with cpack, with SHA256SUMS beside it, and unpacks it: it
-# holds the viewer's exe, stripped of debug information and symbols, with its version resource
-# and the time stamp EPOCH (SOURCE_DATE_EPOCH when BUILD_DIR was configured; 0 without it), and
-# README.txt and LICENSE.txt, both with Windows line ends; run under Wine without a display, the
-# exe says why on stderr and ends with status 1.
+# holds the viewer's exe, stripped of debug information and symbols, with its version resource,
+# and README.txt and LICENSE.txt, both with Windows line ends; run under Wine without a display,
+# the exe says why on stderr and ends with status 1. Made with a SOURCE_DATE_EPOCH, the zip has
+# that time for every file and in the exe's header; the exe that BUILD_DIR linked, EXE, has
+# LINK_EPOCH there (SOURCE_DATE_EPOCH when BUILD_DIR was configured; 0, no time, without it).
+cmake_minimum_required(VERSION 3.20)
+set(package_epoch 1798156800)
 file(REMOVE_RECURSE ${WORK_DIR})
-execute_process(COMMAND cpack -G ZIP -C ${CONFIG} --config ${BUILD_DIR}/CPackConfig.cmake
+execute_process(COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${package_epoch}
+                        cpack -G ZIP -C ${CONFIG} --config ${BUILD_DIR}/CPackConfig.cmake
                         -B ${WORK_DIR}
                 OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
 set(zip ${WORK_DIR}/isoview-${VERSION}-win64.zip)
@@ -61,21 +65,33 @@ foreach(word "version ${VERSION}" Up Down Left Right Home End "LICENSE.txt")
   endif()
 endforeach()
 
-# The little-endian 32-bit number at offset in file.
-function(read_uint32 file offset variable)
-  file(READ ${file} hex OFFSET ${offset} LIMIT 4 HEX)
-  string(REGEX REPLACE "(..)(..)(..)(..)" "\\4\\3\\2\\1" hex "${hex}")
-  math(EXPR value "0x${hex}")
+# The time stamp in the COFF header of the PE file exe: the little-endian 32-bit TimeDateStamp, 8
+# bytes into the PE header, whose offset is at 0x3c.
+function(pe_time_stamp exe variable)
+  set(offset 60)
+  foreach(field pe_header stamp)
+    file(READ ${exe} hex OFFSET ${offset} LIMIT 4 HEX)
+    string(REGEX REPLACE "(..)(..)(..)(..)" "\\4\\3\\2\\1" hex "${hex}")
+    math(EXPR value "0x${hex}")
+    math(EXPR offset "${value} + 8")
+  endforeach()
   set(${variable} ${value} PARENT_SCOPE)
 endfunction()
-
-# The COFF header's TimeDateStamp, 8 bytes into the PE header, whose offset is at 0x3c.
-read_uint32(${exe} 60 pe_header)
-math(EXPR stamp_offset "${pe_header} + 8")
-read_uint32(${exe} ${stamp_offset} stamp)
-if(NOT stamp EQUAL EPOCH)
-  message(FATAL_ERROR "the zip's exe has the time stamp ${stamp}, not ${EPOCH}")
-endif()
+foreach(pair "${exe}|${package_epoch}" "${EXE}|${LINK_EPOCH}")
+  string(REPLACE "|" ";" pair "${pair}")
+  list(GET pair 0 file)
+  list(GET pair 1 epoch)
+  pe_time_stamp(${file} stamp)
+  if(NOT stamp EQUAL epoch)
+    message(FATAL_ERROR "${file} has the time stamp ${stamp}, not ${epoch}")
+  endif()
+endforeach()
+foreach(file IN LISTS files)
+  file(TIMESTAMP ${WORK_DIR}/unpacked/${file} time "%s" UTC)
+  if(NOT time EQUAL package_epoch)
+    message(FATAL_ERROR "the zip's ${file} has the time ${time}, not ${package_epoch}")
+  endif()
+endforeach()
 
 execute_process(COMMAND ${OBJDUMP} --section-headers --syms ${exe} OUTPUT_VARIABLE headers
                 COMMAND_ERROR_IS_FATAL ANY)
