@@ -37,7 +37,7 @@ case ${1:-test} in
               sway grim wtype  # the Wayland tests: compositor, screenshots, virtual keyboard
               libdecor-0-plugin-1-cairo  # the frame libdecor draws under weston
               clang-format  # the format check
-              lintian desktop-file-utils appstream  # the Debian packages' checks
+              debhelper lintian desktop-file-utils appstream  # the Debian packages and their checks
               devscripts)  # hardening-check, on the installed viewer
     ;;
   debian-root) packages=(debootstrap tar) ;;

@@ -6,10 +6,7 @@
 cmake_minimum_required(VERSION 3.20)
 file(REMOVE_RECURSE ${WORK_DIR})
 
-# The checkout's sources, without its builds and what tools left in it.
-file(GLOB entries RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*)
-list(FILTER entries EXCLUDE REGEX "^(build.*|out|\\.git)$")
-list(TRANSFORM entries PREPEND ${SOURCE_DIR}/)
+include(${CMAKE_CURRENT_LIST_DIR}/sources.cmake)
 set(places "${WORK_DIR}/a/isoview|${WORK_DIR}/a/isoview/build"
            "${WORK_DIR}/second/place/src|${WORK_DIR}/elsewhere/out")
 set(trees "")
@@ -17,8 +14,7 @@ foreach(place IN LISTS places)
   string(REPLACE "|" ";" place "${place}")
   list(GET place 0 source)
   list(GET place 1 build)
-  file(MAKE_DIRECTORY ${source})
-  file(COPY ${entries} DESTINATION ${source} REGEX "/tests/web/node_modules$" EXCLUDE)
+  copy_sources(${SOURCE_DIR} ${source})
   execute_process(COMMAND ${CMAKE_COMMAND} -S ${source} -B ${build} -G ${GENERATOR}
                           -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_BUILD_TYPE=RelWithDebInfo
                           -DBUILD_TESTING=OFF
