@@ -1,6 +1,6 @@
-#include "tests/support/viewer_harness.h"
+#include "tests/support/viewer/viewer_harness.h"
 
-#include "tests/support/x11_tools.h"
+#include "tests/support/x11/x11_tools.h"
 
 #include <chrono>
 #include <cstdio>

@@ -42,7 +42,7 @@ else
   if [ -z "${DISPLAY:-}" ] && [ -z "${WINE_RUN_NO_DISPLAY:-}" ]; then
     flock 8
     wineserver -k 2>/dev/null || true
-    WINE_RUN_OWN_SESSION=1 exec bash "$(dirname "$0")/with-xvfb.sh" "$0" "$exe" "$@"
+    WINE_RUN_OWN_SESSION=1 exec bash "$(dirname "$0")/../../../tools/with-xvfb.sh" "$0" "$exe" "$@"
   fi
   flock -s 8
 fi

@@ -1,4 +1,4 @@
-#include "tests/support/soak.h"
+#include "tests/support/viewer/soak.h"
 
 #include <cstdint>
 #include <iterator>

@@ -1,6 +1,6 @@
-#include "tests/support/image.h"
+#include "tests/support/viewer/image.h"
 
-#include "tests/support/x11_tools.h"
+#include "tests/support/x11/x11_tools.h"
 
 #include <cstdint>
 #include <cstdlib>

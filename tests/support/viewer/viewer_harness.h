@@ -6,10 +6,10 @@
 // Before Xlib, whose macros (None, Bool, ...) would break its headers.
 #include <gtest/gtest.h>
 
-#include "tests/support/frame_watch.h"
-#include "tests/support/image.h"
-#include "tests/support/scene_expectations.h"
-#include "tests/support/viewer_process.h"
+#include "tests/support/viewer/frame_watch.h"
+#include "tests/support/viewer/image.h"
+#include "tests/support/viewer/scene_expectations.h"
+#include "tests/support/viewer/viewer_process.h"
 
 #include <X11/Xlib.h>
 

@@ -1,6 +1,6 @@
-#include "tests/support/x11_tools.h"
+#include "tests/support/x11/x11_tools.h"
 
-#include "tests/support/x11_errors.h"
+#include "tests/support/x11/x11_errors.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>

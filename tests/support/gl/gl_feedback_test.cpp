@@ -1,6 +1,6 @@
-#include "tests/support/gl_feedback.h"
+#include "tests/support/gl/gl_feedback.h"
 
-#include "tests/support/gl_context.h"
+#include "tests/support/gl/gl_context.h"
 
 #include <gtest/gtest.h>
 

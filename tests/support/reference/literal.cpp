@@ -1,4 +1,4 @@
-#include "tests/support/literal.h"
+#include "tests/support/reference/literal.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
-#include "tests/support/weston.h"
+#include "tests/support/wayland/weston.h"
 
-#include "tests/support/x11_tools.h"
+#include "tests/support/x11/x11_tools.h"
 
 #include <fcntl.h>
 #include <signal.h>

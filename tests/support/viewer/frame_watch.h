@@ -2,7 +2,7 @@
 // waits for the frame it is about (or proves that none came) instead of sleeping.
 #pragma once
 
-#include "tests/support/patience.h"
+#include "tests/support/viewer/patience.h"
 
 #include <X11/Xlib.h>
 

@@ -3,7 +3,7 @@
 // Windows build's under Wine (ISOVIEW_VIEWER_UNDER_WINE 1). Both are set where this is compiled.
 #pragma once
 
-#include "tests/support/patience.h"
+#include "tests/support/viewer/patience.h"
 
 #include <sys/types.h>
 

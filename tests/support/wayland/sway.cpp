@@ -1,7 +1,7 @@
-#include "tests/support/sway.h"
+#include "tests/support/wayland/sway.h"
 
-#include "tests/support/closest_depth.h"
-#include "tests/support/x11_tools.h"
+#include "tests/support/reference/closest_depth.h"
+#include "tests/support/x11/x11_tools.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>

@@ -1,4 +1,4 @@
-#include "tests/support/scene_expectations.h"
+#include "tests/support/viewer/scene_expectations.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tests/support/x11_errors.h"
+#include "tests/support/x11/x11_errors.h"
 
 namespace x11 {
 

@@ -1,4 +1,4 @@
-#include "tests/support/wine_tools.h"
+#include "tests/support/wine/wine_tools.h"
 
 #include <windows.h>
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "app/scene.h"
-#include "tests/support/image.h"
+#include "tests/support/viewer/image.h"
 
 #include <set>
 

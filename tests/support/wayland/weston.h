@@ -4,7 +4,7 @@
 // the X display, has the seat of that display, which is how keys reach its clients.
 #pragma once
 
-#include "tests/support/viewer_harness.h"
+#include "tests/support/viewer/viewer_harness.h"
 
 #include <sys/types.h>
 

@@ -1,6 +1,6 @@
-#include "tests/support/viewer_process.h"
+#include "tests/support/viewer/viewer_process.h"
 
-#include "tests/support/x11_tools.h"
+#include "tests/support/x11/x11_tools.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "app/scene.h"
-#include "tests/support/gl_matrix.h"
+#include "tests/support/gl/gl_matrix.h"
 
 inline glmatrix::Matrix sceneView(int width, int height) {
     const double a = static_cast<double>(width) / height;

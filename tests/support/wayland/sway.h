@@ -3,7 +3,7 @@
 // keyboard (wtype), pictures come from grim, and swaymsg resizes, closes and rescales.
 #pragma once
 
-#include "tests/support/viewer_harness.h"
+#include "tests/support/viewer/viewer_harness.h"
 
 #include <sys/types.h>
 

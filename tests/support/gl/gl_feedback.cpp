@@ -1,4 +1,4 @@
-#include "tests/support/gl_feedback.h"
+#include "tests/support/gl/gl_feedback.h"
 
 namespace {
 

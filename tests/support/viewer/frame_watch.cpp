@@ -1,6 +1,6 @@
-#include "tests/support/frame_watch.h"
+#include "tests/support/viewer/frame_watch.h"
 
-#include "tests/support/x11_errors.h"
+#include "tests/support/x11/x11_errors.h"
 
 #include <X11/Xatom.h>
 #include <X11/extensions/Xdamage.h>

@@ -27,7 +27,7 @@ compositor=$!
 
 # weston picks a free X display itself and says which in its log; it starts Xwayland there when
 # the first client connects. Its X window manager names itself on the root window once it runs.
-source "$(dirname "$0")/wait-until.sh"
+source "$(dirname "$0")/../../../tools/wait-until.sh"
 wait_until weston "$compositor" "$log" grep -q 'xserver listening on display :[0-9]*$' "$log"
 DISPLAY=$(sed -n 's/.*xserver listening on display \(:[0-9]*\)$/\1/p' "$log")
 # The viewer is an X client here: with WAYLAND_DISPLAY it would talk to weston itself.

@@ -1,6 +1,6 @@
-#include "tests/support/glx_configs.h"
+#include "tests/support/x11/glx_configs.h"
 
-#include "tests/support/closest_depth.h"
+#include "tests/support/reference/closest_depth.h"
 
 #include <GL/glx.h>
 #include <X11/Xutil.h>

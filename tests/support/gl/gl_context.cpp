@@ -1,4 +1,4 @@
-#include "tests/support/gl_context.h"
+#include "tests/support/gl/gl_context.h"
 
 #include <EGL/eglext.h>
 
