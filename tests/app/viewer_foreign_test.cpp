@@ -1,9 +1,15 @@
 // Another architecture's build of the viewer, run under its emulator, against this build's on
-// the same private Xvfb: the same keys give the same pictures, pixel for pixel.
+// the same private Xvfb: the same keys give the same pictures. Mesa draws them with the driver
+// that GALLIUM_DRIVER names: softpipe, its rasteriser in C, runs the same code on every
+// architecture, and there every picture is the same, pixel for pixel; llvmpipe, the default,
+// compiles its rasteriser for the processor at hand, and may break a depth tie between two
+// overlapping triangles of a cell otherwise on another one.
+#include "tests/support/viewer/scene_expectations.h"
 #include "tests/support/viewer/viewer_harness.h"
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -20,7 +26,7 @@ std::vector<std::string> foreignViewer() {
     return {std::istream_iterator<std::string>(words), std::istream_iterator<std::string>()};
 }
 
-// An emulated viewer takes about half a second a frame, and its start many times a native one's.
+// An emulated viewer takes up to half a second a frame, and its start many times a native one's.
 constexpr std::chrono::seconds kEmulatedPatience{120};
 
 // The keys, in turn, and the frames each group draws: the first picture, then turns of each kind.
@@ -63,37 +69,84 @@ void drive(ViewerSession& session, Drive& run) {
     run.turnMs = Ms(turning).count() / turns;
 }
 
-TEST(ForeignViewer, ShowsThisBuildsPicturesForTheSameKeys) {
-    Drive native;
-    {
-        ViewerSession session;
-        drive(session, native);
-        ASSERT_FALSE(HasFatalFailure()) << "this build's viewer";
+// The first pixels where two pictures of one size differ, with their colours in each.
+std::string whereTheyDiffer(const Image& a, const Image& b) {
+    std::ostringstream out;
+    int shown = 0;
+    for (int y = 0; y < a.height && shown < 10; ++y) {
+        for (int x = 0; x < a.width && shown < 10; ++x) {
+            if (a.at(x, y) == b.at(x, y)) continue;
+            out << " (" << x << ", " << y << "): " << a.at(x, y) << " and " << b.at(x, y) << ";";
+            ++shown;
+        }
     }
-    Drive foreign;
-    {
-        ViewerSession session({}, kEmulatedPatience, foreignViewer());
-        drive(session, foreign);
-        ASSERT_FALSE(HasFatalFailure()) << "the viewer " << ISOVIEW_FOREIGN_VIEWER;
-    }
-    ASSERT_EQ(foreign.pictures.size(), native.pictures.size());
-    // What is compared is the scene: the lit ring first, then pictures that each group turned.
-    expectRingAround(native.pictures[0], expectedRadius(kEnd, native.pictures[0].height),
-                     expectedRadius(kEnd, native.pictures[0].height), "this build's first picture");
-    for (size_t i = 0; i < native.pictures.size(); ++i) {
-        if (i > 0) {
+    return out.str();
+}
+
+class ForeignViewer : public ::testing::Test {
+protected:
+    // Both viewers, this build's first, driven with Mesa's driver; the pictures are the scene's:
+    // the lit ring first, then pictures that each group turned.
+    void driveBoth(const char* driver) {
+        ASSERT_EQ(setenv("GALLIUM_DRIVER", driver, 1), 0);
+        {
+            ViewerSession session;
+            drive(session, native);
+            ASSERT_FALSE(HasFatalFailure()) << "this build's viewer";
+        }
+        {
+            ViewerSession session({}, kEmulatedPatience, foreignViewer());
+            drive(session, foreign);
+            ASSERT_FALSE(HasFatalFailure()) << "the viewer " << ISOVIEW_FOREIGN_VIEWER;
+        }
+        ASSERT_EQ(foreign.pictures.size(), native.pictures.size());
+        const Image& first = native.pictures[0];
+        expectRingAround(first, expectedRadius(kEnd, first.height),
+                         expectedRadius(kEnd, first.height), "this build's first picture");
+        for (size_t i = 1; i < native.pictures.size(); ++i) {
             EXPECT_GT(differingPixels(native.pictures[i - 1], native.pictures[i]), 0);
         }
-        const long differing = differingPixels(native.pictures[i], foreign.pictures[i]);
-        EXPECT_EQ(differing, 0) << "after " << kSequence[i].names;
-        std::printf("after %s: %ld pixels differ\n", kSequence[i].names, differing);
+        const auto print = [driver](const char* name, const Drive& run) {
+            std::printf(
+                "%s, %s viewer: window %.0f ms, first key to picture %.0f ms, a turn %.0f ms\n",
+                driver, name, run.windowMs, run.firstKeyMs, run.turnMs);
+        };
+        print("this build's", native);
+        print("foreign", foreign);
     }
-    const auto print = [](const char* name, const Drive& run) {
-        std::printf("%s viewer: window %.0f ms, first key to picture %.0f ms, a turn %.0f ms\n",
-                    name, run.windowMs, run.firstKeyMs, run.turnMs);
-    };
-    print("this build's", native);
-    print("foreign", foreign);
+
+    // The pixels that differ after group i, printed.
+    long differing(size_t i) const {
+        const long count = differingPixels(native.pictures[i], foreign.pictures[i]);
+        std::printf("after %s: %ld pixels differ\n", kSequence[i].names, count);
+        return count;
+    }
+    std::string where(size_t i) const {
+        return whereTheyDiffer(native.pictures[i], foreign.pictures[i]);
+    }
+
+    Drive native;
+    Drive foreign;
+};
+
+TEST_F(ForeignViewer, WithSoftpipeEveryPictureIsThisBuilds) {
+    driveBoth("softpipe");
+    ASSERT_FALSE(HasFatalFailure());
+    for (size_t i = 0; i < native.pictures.size(); ++i) {
+        EXPECT_EQ(differing(i), 0) << "after " << kSequence[i].names << ":" << where(i);
+    }
+}
+
+TEST_F(ForeignViewer, WithLlvmpipeTheFirstPictureIsThisBuildsAndTheTurnedOnesTheirOutlines) {
+    driveBoth("llvmpipe");
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(differing(0), 0) << "the first picture:" << where(0);
+    for (size_t i = 1; i < native.pictures.size(); ++i) {
+        // A depth tie broken otherwise recolours a pixel of the surface, never its outline.
+        const long count = differing(i);
+        EXPECT_EQ(differingOutline(native.pictures[i], foreign.pictures[i]), 0)
+            << "after " << kSequence[i].names << ", " << count << " differ:" << where(i);
+    }
 }
 
 }  // namespace
