@@ -42,6 +42,8 @@ foreign=()
 for arch in "${arches[@]}"; do
   [ "$arch" = "$build_arch" ] || foreign+=("$arch")
 done
+[ -z "$reproducible" ] || [ ${#foreign[@]} -lt ${#arches[@]} ] ||
+  fail "--reproducible checks the packages of this machine's architecture, $build_arch: name it too"
 
 # The package's version, whose upstream part must be the project's.
 version=$(git show HEAD:debian/changelog | sed -n '1s/^isoview (\([^)]*\)).*/\1/p')
@@ -198,8 +200,7 @@ run_reprotest() {
 }
 
 echo "== $release: reprotest of the source package, without the tests"
-unpack reprotest
-run_reprotest debs "./reprotest/isoview_$version.dsc -- null"
+run_reprotest debs "./$build_arch/isoview_$version.dsc -- null"
 # reprotest's first build, without the tests, and the tested build give the same packages.
 for deb in "$out"/*.deb; do
   cmp "$deb" "$root/build/reprotest-debs/control/$(basename "$deb")" ||
@@ -207,8 +208,9 @@ for deb in "$out"/*.deb; do
 done
 
 echo "== $release: reprotest of the Windows zip"
-epoch=$(in_root "cd /build/reprotest/$src && dpkg-parsechangelog -STimestamp")
-run_reprotest zip "--source-root=/build/reprotest/$src \
+unpack zip
+epoch=$(in_root "cd /build/zip/$src && dpkg-parsechangelog -STimestamp")
+run_reprotest zip "--source-root=/build/zip/$src \
   'export SOURCE_DATE_EPOCH=$epoch && cmake -S . -B build/zip -G Ninja -DBUILD_TESTING=OFF \
      --toolchain cmake/mingw-w64.cmake >/dev/null && cmake --build build/zip >/dev/null &&
    cpack --config build/zip/CPackConfig.cmake >/dev/null' 'build/zip/packages/*.zip' -- null"
