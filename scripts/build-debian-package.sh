@@ -191,7 +191,7 @@ run_reprotest() {
   local name=$1
   shift
   in_root "cd /build && DEB_BUILD_OPTIONS=nocheck reprotest --verbosity=1 \
-             --vary=+all,user_group.available+=isoview-builder:isoview-builder \
+             --vary=+all,user_group.available+=isoview-builder:isoview-builder,domain_host.use_sudo=1 \
              --store-dir=/build/reprotest-$name $*" >"$out/reprotest-$name.txt" 2>&1 || {
     tail -n 80 "$out/reprotest-$name.txt" >&2
     fail "reprotest found the $name not reproducible"
