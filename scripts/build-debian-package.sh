@@ -187,6 +187,14 @@ done
 # /build/reprotest-NAME.
 out=build/debian/$release-$build_arch
 in_root 'id isoview-builder >/dev/null 2>&1 || useradd --create-home --user-group isoview-builder'
+# That user mounts the shuffled file system (FUSE), as any user can where Debian's udev rule
+# opens /dev/fuse to all; the root's /dev is this machine's, so a node of the root's own, open
+# to all, stands over it. fusermount reads the mounts from /etc/mtab.
+read -r major minor < <(stat -c '%t %T' /dev/fuse) || fail "no /dev/fuse here, which reprotest needs"
+mknod -m 666 "$root/build/fuse" c "$((16#$major))" "$((16#$minor))"
+mount --bind "$root/build/fuse" "$root/dev/fuse"
+mounted+=("$root/dev/fuse")
+[ -e "$root/etc/mtab" ] || ln -s ../proc/self/mounts "$root/etc/mtab"
 run_reprotest() {
   local name=$1
   shift
