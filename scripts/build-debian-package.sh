@@ -183,8 +183,7 @@ done
 
 # run_reprotest NAME ARGUMENTS: reprotest in the root with every variation it has, the packages
 # without the tests; the second build runs as another user. Its report goes to
-# reprotest-NAME.txt in the folder of the machine's architecture, its builds to
-# /build/reprotest-NAME.
+# reprotest-NAME.txt in the folder of the machine's architecture.
 out=build/debian/$release-$build_arch
 in_root 'id isoview-builder >/dev/null 2>&1 || useradd --create-home --user-group isoview-builder'
 # That user mounts the shuffled file system (FUSE), as any user can where Debian's udev rule
@@ -200,7 +199,7 @@ run_reprotest() {
   shift
   in_root "cd /build && DEB_BUILD_OPTIONS=nocheck reprotest --verbosity=1 \
              --vary=+all,user_group.available+=isoview-builder:isoview-builder,domain_host.use_sudo=1 \
-             --store-dir=/build/reprotest-$name $*" >"$out/reprotest-$name.txt" 2>&1 || {
+             $*" >"$out/reprotest-$name.txt" 2>&1 || {
     tail -n 80 "$out/reprotest-$name.txt" >&2
     fail "reprotest found the $name not reproducible"
   }
@@ -209,9 +208,10 @@ run_reprotest() {
 
 echo "== $release: reprotest of the source package, without the tests"
 run_reprotest debs "./$build_arch/isoview_$version.dsc -- null"
-# reprotest's first build, without the tests, and the tested build give the same packages.
+# reprotest's builds, without the tests, and the tested build give the same packages: reprotest
+# names each with its hash.
 for deb in "$out"/*.deb; do
-  cmp "$deb" "$root/build/reprotest-debs/control/$(basename "$deb")" ||
+  grep -qx "$(sha256sum "$deb" | cut -d' ' -f1)  ./$(basename "$deb")" "$out/reprotest-debs.txt" ||
     fail "$(basename "$deb") built without the tests is not the tested one"
 done
 
