@@ -86,7 +86,7 @@ done
 [ ${#foreign[@]} -eq 0 ] || tools+=(qemu-user xvfb xdotool)
 # reprotest's variations: time, file order, users, locales; and the Windows build.
 [ -z "$reproducible" ] || tools+=(reprotest faketime disorderfs diffoscope-minimal sudo locales-all
-                                  g++-mingw-w64-x86-64-posix)
+                                  g++-mingw-w64-x86-64-posix libarchive-tools)
 root_apt update
 root_apt install "${tools[@]}"
 

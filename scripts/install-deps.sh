@@ -32,6 +32,7 @@ case ${1:-test} in
   test)
     packages=("${base[@]}" "${native[@]}" "${display[@]}" "${fuzz[@]}" "${web[@]}" procps
               openbox wmctrl weston xwayland g++-mingw-w64-x86-64 wine64 wine valgrind
+              libarchive-tools  # bsdtar, which writes the Windows zip again in a fixed order
               dpkg-dev file
               libxres-dev  # what the X server holds for a client, counted in the X11 tests
               sway grim wtype  # the Wayland tests: compositor, screenshots, virtual keyboard

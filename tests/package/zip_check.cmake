@@ -24,9 +24,20 @@ file(READ ${WORK_DIR}/SHA256SUMS sums)
 if(NOT sums STREQUAL "${hash}  isoview-${VERSION}-win64.zip\n")
   message(FATAL_ERROR "SHA256SUMS beside the zip (${hash}) holds:\n${sums}")
 endif()
+# Its entries, as every build should write them: the files alone, in sorted order, owned by 0,
+# the exe 0755 and the rest 0644.
+execute_process(COMMAND ${CMAKE_COMMAND} -E tar tvf ${zip} OUTPUT_VARIABLE entries
+                COMMAND_ERROR_IS_FATAL ANY)
+string(REGEX REPLACE " +[0-9]+ +[0-9]+ [A-Za-z]+ +[0-9:]+ " " " entries "${entries}")
+set(top isoview-${VERSION}-win64)
+set(expected "-rw-r--r--  0 0      0 ${top}/LICENSE.txt\n-rw-r--r--  0 0      0 ${top}/README.txt\n"
+             "-rwxr-xr-x  0 0      0 ${top}/bin/isoview.exe\n")
+string(CONCAT expected ${expected})
+if(NOT entries STREQUAL expected)
+  message(FATAL_ERROR "the zip's entries are, with their modes and owners:\n${entries}")
+endif()
 file(ARCHIVE_EXTRACT INPUT ${zip} DESTINATION ${WORK_DIR}/unpacked)
 file(GLOB_RECURSE files RELATIVE ${WORK_DIR}/unpacked ${WORK_DIR}/unpacked/*)
-set(top isoview-${VERSION}-win64)
 set(expected ${top}/LICENSE.txt ${top}/README.txt ${top}/bin/isoview.exe)
 list(SORT files)
 if(NOT files STREQUAL expected)
