@@ -3,7 +3,7 @@
 # files in the order the file system lists them and records the modes the umask gave its
 # folders. Here bsdtar (CPACK_ISOVIEW_BSDTAR) adds them in sorted order, without folder entries,
 # 0644 or 0755 for exes, owned by 0, each with the time it had in CPack's zip (SOURCE_DATE_EPOCH,
-# where that was set).
+# where that was set), the MS-DOS form of it, which is local time, in UTC.
 # Then SHA256SUMS beside the packages, in sha256sum's format, one line for each file that this
 # run of cpack made, so that `sha256sum -c SHA256SUMS` checks them.
 foreach(zip IN LISTS CPACK_PACKAGE_FILES)
@@ -23,7 +23,8 @@ foreach(zip IN LISTS CPACK_PACKAGE_FILES)
     file(CHMOD ${unpacked}/${file} PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ ${execute})
   endforeach()
   file(REMOVE ${zip})
-  execute_process(COMMAND ${CPACK_ISOVIEW_BSDTAR} --create --format=zip --uid 0 --gid 0
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=UTC
+                          ${CPACK_ISOVIEW_BSDTAR} --create --format=zip --uid 0 --gid 0
                           --file ${zip} -- ${files}
                   WORKING_DIRECTORY ${unpacked} COMMAND_ERROR_IS_FATAL ANY)
   file(REMOVE_RECURSE ${unpacked})
