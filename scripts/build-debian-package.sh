@@ -203,7 +203,9 @@ run_reprotest() {
     tail -n 80 "$out/reprotest-$name.txt" >&2
     fail "reprotest found the $name not reproducible"
   }
-  sed -n '/^Reproduction successful/,$p' "$out/reprotest-$name.txt"
+  # What the second build varied, and the verdict with each file's hash.
+  sed -n -e 's/^INFO:reprotest\(.build\)\?:\(build "experiment-1": \|\([A-Z_]* variation: \)\)/  \2/p' \
+    -e '/^Reproduction successful/,$p' "$out/reprotest-$name.txt"
 }
 
 echo "== $release: reprotest of the source package, without the tests"
