@@ -56,6 +56,10 @@ project=$(git show HEAD:CMakeLists.txt | sed -n 's/^project(isoview VERSION \([^
 src=isoview-$upstream
 orig=isoview_$upstream.orig.tar.gz
 
+# phase MESSAGE: what comes next, after the seconds the script has taken so far.
+phase() { echo "== ${SECONDS} s: $*"; }
+
+phase "a $release root"
 debian_root "$release"
 mkdir "$root/build"
 # The upstream tarball is the last commit without debian/, which comes from the same commit.
@@ -87,6 +91,7 @@ done
 # reprotest's variations: time, file order, users, locales; and the Windows build.
 [ -z "$reproducible" ] || tools+=(reprotest faketime disorderfs diffoscope-minimal sudo locales-all
                                   g++-mingw-w64-x86-64-posix libarchive-tools)
+phase "installing ${tools[*]}"
 root_apt update
 root_apt install "${tools[@]}"
 
@@ -118,7 +123,7 @@ in_arch() {
 
 jobs=$(nproc)
 for arch in "${arches[@]}"; do
-  echo "== $release $arch: dpkg-buildpackage"
+  phase "$release $arch: its build dependencies"
   out=build/debian/$release-$arch
   rm -rf "$out"
   mkdir -p "$out"
@@ -126,17 +131,18 @@ for arch in "${arches[@]}"; do
   options=()
   [ "$arch" = "$build_arch" ] || options=(-a "$arch")
   root_apt build-dep "${options[@]}" "./build/$arch/$src"
-  started=$(date +%s)
+  phase "$release $arch: dpkg-buildpackage ${options[*]}"
+  started=$SECONDS
   in_arch "$arch" "cd /build/$arch/$src &&
     DEB_BUILD_OPTIONS='parallel=$jobs crossbuildcanrunhostbinaries' \
     dpkg-buildpackage -us -uc ${options[*]} >../build.log 2>&1" || {
     tail -n 60 "$root/build/$arch/build.log" >&2
     fail "dpkg-buildpackage failed on $release $arch"
   }
-  echo "built and tested in $(($(date +%s) - started)) s"
+  echo "built and tested in $((SECONDS - started)) s"
 
   changes=isoview_${version}_$arch.changes
-  echo "== $release $arch: lintian"
+  phase "$release $arch: lintian"
   in_root "cd /build/$arch && lintian --allow-root --display-info --display-experimental --pedantic $changes" \
     >"$out/lintian.txt" 2>&1 || true
   cat "$out/lintian.txt"
@@ -153,7 +159,7 @@ for arch in "${arches[@]}"; do
     fail "the installed viewer ended with $status: $(cat "$root/build/viewer.out" "$root/build/viewer.err")"
 
   if [ "$arch" != "$build_arch" ]; then
-    echo "== $release $arch: its viewer's pictures against this machine's"
+    phase "$release $arch: its viewer's pictures against this machine's"
     # This machine's viewer and the test, built from the same tree for this machine.
     unpack pictures
     root_apt build-dep "./build/pictures/$src"
@@ -176,7 +182,7 @@ for arch in "${arches[@]}"; do
     while read -r file; do cp "$root/build/$arch/$file" "$out/"; done
   cp "$root/build/$arch/$changes" "$root/build/$arch/build.log" "$out/"
   (cd "$out" && sha256sum -- *.deb *.dsc *.tar.* *.buildinfo *.changes >SHA256SUMS)
-  echo "== $release $arch: the packages are in $out"
+  phase "$release $arch: the packages are in $out"
 done
 
 [ -n "$reproducible" ] || exit 0
@@ -208,7 +214,7 @@ run_reprotest() {
     -e '/^Reproduction successful/,$p' "$out/reprotest-$name.txt"
 }
 
-echo "== $release: reprotest of the source package, without the tests"
+phase "$release: reprotest of the source package, without the tests"
 run_reprotest debs "./$build_arch/isoview_$version.dsc -- null"
 # reprotest's builds, without the tests, and the tested build give the same packages: reprotest
 # names each with its hash.
@@ -217,11 +223,11 @@ for deb in "$out"/*.deb; do
     fail "$(basename "$deb") built without the tests is not the tested one"
 done
 
-echo "== $release: reprotest of the Windows zip"
+phase "$release: reprotest of the Windows zip"
 unpack zip
 epoch=$(in_root "cd /build/zip/$src && dpkg-parsechangelog -STimestamp")
 run_reprotest zip "--source-root=/build/zip/$src \
   'export SOURCE_DATE_EPOCH=$epoch && cmake -S . -B build/zip -G Ninja -DBUILD_TESTING=OFF \
      --toolchain cmake/mingw-w64.cmake >/dev/null && cmake --build build/zip >/dev/null &&
    cpack --config build/zip/CPackConfig.cmake >/dev/null' 'build/zip/packages/*.zip' -- null"
-echo "== $release: reproducible"
+phase "$release: reproducible"
