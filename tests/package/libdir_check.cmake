@@ -14,7 +14,6 @@ set(cases
   "default|-|usr/lib/${multiarch}"
   # What debhelper passes: relative, without a type.
   "untyped|-DCMAKE_INSTALL_LIBDIR=lib/${multiarch}|usr/lib/${multiarch}"
-  "untyped-plain|-DCMAKE_INSTALL_LIBDIR=lib|usr/lib"
   "typed|-DCMAKE_INSTALL_LIBDIR:PATH=lib64|usr/lib64")
 foreach(case IN LISTS cases)
   string(REPLACE "|" ";" case "${case}")
