@@ -180,7 +180,8 @@ const cases = {
       const [painted, asking] = await viewer.page.evaluate(() => [
         performance.getEntriesByName('first-contentful-paint')[0].startTime,
         performance.getEntriesByType('resource').find((e) => e.name.endsWith('/isoview.js')).startTime]);
-      assert.ok(painted < asking, `the page asked for the program at ${asking} ms, before its ` +
+      // Firefox gives times to the millisecond: the two may fall into the same one.
+      assert.ok(painted <= asking, `the page asked for the program at ${asking} ms, before its ` +
                                   `first paint at ${painted} ms`);
 
       // Tab moves the focus, and as every key does, it draws.
