@@ -1,9 +1,9 @@
-// What the files of the Wayland backend share: the records behind platform.h's handles, the one
-// connection's state, and the EGL services that making, resizing and destroying a window need.
+// What the files of the Wayland backend share: its surfaces and contexts, the one connection's
+// state, and the EGL services that making, resizing and destroying a window need.
 #pragma once
 
 #include "platform/config_choice.h"
-#include "platform/platform.h"
+#include "platform/native.h"
 
 #include "xdg-decoration-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
@@ -15,10 +15,7 @@
 #include <xkbcommon/xkbcommon.h>
 
 #include <cstdint>
-#include <deque>
-#include <map>
 #include <memory>
-#include <string>
 #include <vector>
 
 namespace platform::wayland {
@@ -29,16 +26,9 @@ struct Output {
     int scale = 1;
 };
 
-struct Record;
-
-struct DeviceContextRecord {
-    Record* window;
-    int pixelFormat = 0;  // 0 until setPixelFormat succeeds
-};
-
-struct Record {
-    const platform::WindowClass* windowClass = nullptr;
-    DeviceContextRecord dc{this};
+struct Surface : native::Surface {
+    WindowHandle handle = nullptr;  // the rules' window, which its events are reported for
+    std::uint32_t background = 0;   // 0xRRGGBB, the class's brush
     wl_surface* surface = nullptr;  // null once the window is destroyed
     // Framed by the compositor: the shell's objects; framed by libdecor: its frame.
     xdg_surface* shellSurface = nullptr;
@@ -56,13 +46,11 @@ struct Record {
     int pendingHeight = 0;
     bool configured = false;
     bool shown = false;
-    bool painted = false;
     bool drawn = false;  // a GL frame was swapped: the backend commits no more buffers itself
-    bool destroying = false;
     std::vector<const Output*> outputs;  // those the surface is on
 };
 
-struct RenderContextRecord {
+struct Context : native::Context {
     EGLContext egl;
     EGLConfig config;
 };
@@ -81,7 +69,7 @@ struct State {
     xkb_context* xkb = nullptr;
     xkb_keymap* keymap = nullptr;
     xkb_state* keys = nullptr;
-    Record* focus = nullptr;  // the window that has the keyboard
+    Surface* focus = nullptr;  // the window that has the keyboard
     // Key repeat as the compositor asks for it; until it says, the X server's defaults.
     std::int32_t repeatRate = 25;  // per second; 0: no repeat
     std::int32_t repeatDelay = 660;
@@ -89,35 +77,24 @@ struct State {
     int repeatTimer = -1;
     bool eglTried = false;
     EGLDisplay egl = EGL_NO_DISPLAY;
-    std::map<std::string, platform::WindowClass> classes;  // the key owns the name
-    std::vector<std::unique_ptr<Record>> windows;          // records outlive their windows
-    std::vector<std::unique_ptr<RenderContextRecord>> contexts;
-    std::deque<Message> queue;  // translated events not yet peeked
-    bool quitPosted = false;    // as on Windows, one quit message at most is pending
-    int quitCode = 0;
+    std::vector<std::unique_ptr<Surface>> surfaces;  // records outlive their windows
 };
 
-// The backend's state, made on first use.
 State& state();
-// The handles of platform.h stand for this backend's records.
-WindowHandle handleOf(Record* record);
-// Handles are checked as Win32 checks them: an unknown or destroyed window has no device context.
-DeviceContextRecord* liveDeviceContext(DeviceContextHandle handle);
 
 // The config a window is made with, the nearest to windowPixelFormat, and its surface; the
 // window stays without them when EGL or every fitting config is missing.
-void chooseConfig(Record& window);
+void chooseConfig(Surface& window);
 // Makes the GL drawing of a window whose surface is current follow its new size.
-void followSize(Record& window);
+void followSize(Surface& window);
 // The window's EGL surface and native window go, unbound first where they are current.
-void destroySurface(Record& window);
+void destroyEglSurface(Surface& window);
 
-// The context operations of wayland_egl.cpp, for the backend's table in wayland_window.cpp.
-decltype(platform::choosePixelFormat) choosePixelFormat;
-decltype(platform::setPixelFormat) setPixelFormat;
-decltype(platform::createContext) createContext;
-decltype(platform::makeCurrent) makeCurrent;
-decltype(platform::deleteContext) deleteContext;
-decltype(platform::swapBuffers) swapBuffers;
+// The GL operations of the seam, in wayland_egl.cpp.
+const configs::Config* config(const native::Surface& surface);
+native::Context* createContext(native::Surface& surface);
+bool makeCurrent(native::Surface* surface, native::Context* context);
+void deleteContext(native::Context& context);
+bool swapBuffers(native::Surface& surface);
 
 }  // namespace platform::wayland

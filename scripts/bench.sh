@@ -21,4 +21,4 @@ tools/with-xvfb.sh bench/native-keys.sh build/bench/bench/native_keys build/benc
 build/bench/bench/wayland_keys build/bench/app/isoview build/bench/bench/wayland_minimal
 scripts/install-deps.sh web
 scripts/web-build.sh tests >/dev/null
-NODE_PATH=$PWD/build/web/npm/node_modules node bench/web_bench.js build/web/app
+NODE_PATH=$PWD/build/web/npm/node_modules node bench/web_bench.js build/web/page
