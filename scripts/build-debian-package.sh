@@ -9,8 +9,8 @@
 # For every ARCH lintian checks the source and every binary package (an error or a warning fails
 # the build), the packages are installed in the root with apt and the viewer started there
 # without a display. For another ARCH its installed viewer must also show this machine's
-# pictures for the same keys, pixel for pixel (tests/app/viewer_foreign_test.cpp, on a private
-# Xvfb).
+# pictures for the same keys (tests/app/viewer_foreign_test.cpp, on a private Xvfb): with Mesa's
+# softpipe pixel for pixel; with llvmpipe the first, and the outlines of the turned ones.
 # --reproducible: then Debian's reprotest builds the source package twice more, without the
 # tests, varying what it can (build path, time, user, locale, file order, ...), and the Windows
 # zip twice: each pair must be the same byte for byte, and the first packages the same as the
@@ -197,8 +197,7 @@ in_root 'id isoview-builder >/dev/null 2>&1 || useradd --create-home --user-grou
 # to all, stands over it. fusermount reads the mounts from /etc/mtab.
 read -r major minor < <(stat -c '%t %T' /dev/fuse) || fail "no /dev/fuse here, which reprotest needs"
 mknod -m 666 "$root/build/fuse" c "$((16#$major))" "$((16#$minor))"
-mount --bind "$root/build/fuse" "$root/dev/fuse"
-mounted+=("$root/dev/fuse")
+root_bind "$root/build/fuse" /dev/fuse
 [ -e "$root/etc/mtab" ] || ln -s ../proc/self/mounts "$root/etc/mtab"
 run_reprotest() {
   local name=$1

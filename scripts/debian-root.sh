@@ -6,6 +6,7 @@
 # exit path.
 #   debian_root RELEASE   makes the root: $root; trap handlers are set for EXIT, INT and TERM
 #   in_root COMMAND       runs a bash command in it as root, with a clean environment ($root_env)
+#   root_bind FROM TO     binds FROM over the root's TO, undone with the root
 # The caller runs from the top of the checkout, as root.
 
 script_name=$(basename "$0")
@@ -61,16 +62,19 @@ debian_root() {
   chmod 755 "$root"
   local m
   for m in proc sys dev dev/pts dev/shm; do
-    mount --bind "/$m" "$root/$m"
-    mounted+=("$root/$m")
+    root_bind "/$m" "/$m"
   done
-  mount --bind "$archives" "$root/var/cache/apt/archives"
-  mounted+=("$root/var/cache/apt/archives")
+  root_bind "$archives" /var/cache/apt/archives
   cp /etc/resolv.conf "$root/etc/"
   # apt keeps what it downloads only when told so: the shared cache is what makes a rerun quick.
   # Its folder belongs to this machine's root, so apt downloads as root rather than as _apt.
   printf 'APT::Keep-Downloaded-Packages "true";\nAPT::Sandbox::User "root";\n' \
     >"$root/etc/apt/apt.conf.d/10isoview-cache"
+}
+
+root_bind() {
+  mount --bind "$1" "$root$2"
+  mounted+=("$root$2")
 }
 
 debian_root_cleanup() {
