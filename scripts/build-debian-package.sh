@@ -146,7 +146,7 @@ for arch in "${arches[@]}"; do
 
   changes=isoview_${version}_$arch.changes
   phase "$release $arch: lintian"
-  in_root "cd /build/$arch && lintian --allow-root --display-info --display-experimental --pedantic $changes" \
+  in_root "cd /build/$arch && lintian --allow-root --display-info --display-experimental --pedantic --show-overrides $changes" \
     >"$out/lintian.txt" 2>&1 || true
   cat "$out/lintian.txt"
   ! grep -q '^[EW]: ' "$out/lintian.txt" || fail "lintian found errors or warnings on $release $arch"
