@@ -35,13 +35,15 @@ case ${1:-test} in
     packages=("${base[@]}" "${native[@]}" "${display[@]}" "${fuzz[@]}" "${web[@]}" procps
               openbox wmctrl weston xwayland valgrind
               g++-mingw-w64-x86-64 wine64 wine icoutils nsis  # the Windows build and installer
+              libarchive-tools  # bsdtar, which writes the Windows zip again in a fixed order
               dpkg-dev file
               libxres-dev  # what the X server holds for a client, counted in the X11 tests
               sway grim wtype  # the Wayland tests: compositor, screenshots, virtual keyboard
               firefox-esr imagemagick  # the page's second engine; the native pictures it is held to
               libdecor-0-plugin-1-cairo  # the frame libdecor draws under weston
               clang-format  # the format check
-              lintian desktop-file-utils appstream appstream-compose  # the Debian packages' checks
+              build-essential debhelper  # the Debian packages, which dpkg-buildpackage makes
+              lintian desktop-file-utils appstream appstream-compose  # and their checks
               devscripts)  # hardening-check, on the installed viewer
     ;;
   debian-root) packages=(debootstrap tar) ;;

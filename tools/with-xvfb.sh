@@ -2,7 +2,7 @@
 # Runs a command on a private Xvfb and ends the server afterwards.
 # Usage: with-xvfb.sh [--no-glx] [--depth BITS] [--screen WxH] [--openbox] COMMAND [ARGS...]
 #   --no-glx: a server without GLX; --depth: the screen's depth (24 unless given, e.g. 16)
-#   --screen: the screen's size in pixels (1280x1024 unless given)
+#   --screen: the screen's size (1280x1024 unless given)
 #   --openbox: the openbox window manager runs on the server, with its default settings
 set -euo pipefail
 

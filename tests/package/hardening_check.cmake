@@ -1,5 +1,4 @@
-# cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DCONFIG=... -DWORK_DIR=... -DCXX=...
-#       -P hardening_check.cmake
+# cmake -DSOURCE_DIR=... -DBUILD_DIR=... -DCONFIG=... -DWORK_DIR=... -DCXX=... -P hardening_check.cmake
 # Installs BUILD_DIR into a scratch prefix and runs Debian's hardening-check on the installed
 # viewer: every line says yes, but a line the tool cannot decide on this binary or with this
 # toolchain, which is named with its reason. hardening-check judges the binary as a whole; each

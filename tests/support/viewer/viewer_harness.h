@@ -26,14 +26,16 @@ namespace viewer {
 class ViewerSession {
 public:
     ViewerSession() = default;
-    // The viewer run with these variables (NAME=VALUE) added to the test's environment, and
-    // started by program, the build's viewer unless given.
+    // The viewer run with these variables (NAME=VALUE) added to the test's environment; or
+    // another build's viewer, program (see Viewer).
     explicit ViewerSession(const std::vector<std::string>& environment,
-                           const std::vector<std::string>& program = viewerCommand())
+                           const std::vector<std::string>& program = {})
         : viewer(true, environment, {}, kPatience, program) {}
-    // The viewer run through a wrapper, with waits bounded by patience (see Viewer).
-    ViewerSession(const std::vector<std::string>& wrapper, Clock::duration patience)
-        : viewer(true, {}, wrapper, patience) {}
+    // The viewer run through a wrapper, with waits bounded by patience; or another build's
+    // viewer, program (see Viewer).
+    ViewerSession(const std::vector<std::string>& wrapper, Clock::duration patience,
+                  const std::vector<std::string>& program = {})
+        : viewer(true, {}, wrapper, patience, program) {}
 
     void start();
 

@@ -24,6 +24,12 @@ using std::chrono::milliseconds;
 
 namespace {
 
+// The command that starts the viewer, split at spaces.
+std::vector<std::string> viewerCommand() {
+    std::istringstream words(ISOVIEW_VIEWER_COMMAND);
+    return {std::istream_iterator<std::string>(words), std::istream_iterator<std::string>()};
+}
+
 // The build's Wine prefix; none natively.
 #ifdef ISOVIEW_WINE_PREFIX
 const std::string kBuildPrefix = ISOVIEW_WINE_PREFIX;
@@ -72,11 +78,6 @@ Size clientSize() {
 
 }  // namespace
 
-std::vector<std::string> viewerCommand() {
-    std::istringstream words(ISOVIEW_VIEWER_COMMAND);
-    return {std::istream_iterator<std::string>(words), std::istream_iterator<std::string>()};
-}
-
 int clientWidth() { return clientSize().width; }
 int clientHeight() { return clientSize().height; }
 
@@ -122,7 +123,8 @@ Viewer::Viewer(bool display, const std::vector<std::string>& environment,
     outPath = base + ".out";
     errPath = base + ".err";
     std::vector<std::string> command = wrapper;
-    command.insert(command.end(), program.begin(), program.end());
+    const std::vector<std::string> viewer = program.empty() ? viewerCommand() : program;
+    command.insert(command.end(), viewer.begin(), viewer.end());
     std::vector<char*> argv;
     for (std::string& word : command) argv.push_back(word.data());
     argv.push_back(nullptr);

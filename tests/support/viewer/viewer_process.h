@@ -44,9 +44,6 @@ enum class KeyRoute {
     send,      // sent to the window: a headless compositor has no keyboard for Xwayland's XTEST
 };
 
-// The command that starts the build's viewer, ISOVIEW_VIEWER_COMMAND in words.
-std::vector<std::string> viewerCommand();
-
 // One run of the viewer in a process group of its own, its output going to files. It starts
 // as from a person's shell: every signal at its default action and none blocked, whatever the
 // test runner left to its children.
@@ -56,11 +53,11 @@ public:
     // added to (or replacing) the test's own. wrapper: a command that runs the viewer, such as
     // a memory checker, with its arguments; it must keep the viewer's process id. patience:
     // the bound of this run's waits, longer for a viewer slowed down by its wrapper. program:
-    // the command that starts the viewer itself, another than the build's (an installed one).
+    // another build's viewer with its arguments, instead of this build's.
     explicit Viewer(bool display = true, const std::vector<std::string>& environment = {},
                     const std::vector<std::string>& wrapper = {},
                     Clock::duration patience = kPatience,
-                    const std::vector<std::string>& program = viewerCommand());
+                    const std::vector<std::string>& program = {});
     ~Viewer();
     Viewer(const Viewer&) = delete;
     Viewer& operator=(const Viewer&) = delete;
