@@ -15,6 +15,19 @@ constexpr std::uint32_t sysKeyDown = 260;    // WM_SYSKEYDOWN: F10, Alt and keys
 constexpr std::uintptr_t sizeRestored = 0;   // SIZE_RESTORED
 constexpr std::uintptr_t sizeMinimized = 1;  // SIZE_MINIMIZED
 
+// The MK_* flags of a mouse message's wparam.
+namespace mouse {
+constexpr std::uintptr_t leftButton = 0x01;
+constexpr std::uintptr_t rightButton = 0x02;
+constexpr std::uintptr_t shift = 0x04;
+constexpr std::uintptr_t control = 0x08;
+constexpr std::uintptr_t middleButton = 0x10;
+}  // namespace mouse
+
+// The name a desktop knows the program by, whatever its file is called: its desktop entry is
+// isoview.desktop, whose StartupWMClass names the X11 class.
+constexpr char applicationName[] = "isoview";
+
 // Two 16-bit values packed as MAKELPARAM packs them.
 std::intptr_t packed(int low, int high);
 

@@ -5,12 +5,19 @@
 #include "platform/config_choice.h"
 #include "platform/platform.h"
 
+#include "fractional-scale-v1-client-protocol.h"
+#include "viewporter-client-protocol.h"
+#include "xdg-activation-v1-client-protocol.h"
 #include "xdg-decoration-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
+#if ISOVIEW_CURSOR_SHAPE
+#include "cursor-shape-v1-client-protocol.h"
+#endif
 
 #include <EGL/egl.h>
 #include <libdecor.h>
 #include <wayland-client.h>
+#include <wayland-cursor.h>
 #include <wayland-egl.h>
 #include <xkbcommon/xkbcommon.h>
 
@@ -45,13 +52,17 @@ struct Record {
     xdg_toplevel* toplevel = nullptr;
     zxdg_toplevel_decoration_v1* decoration = nullptr;
     libdecor_frame* frame = nullptr;
+    // Where the compositor offers them: the surface drawn at its exact fractional scale.
+    wp_viewport* viewport = nullptr;
+    wp_fractional_scale_v1* fractionalScale = nullptr;
+    int preferredScale = 120;  // in 120ths, as wp_fractional_scale_v1 gives it
     wl_egl_window* native = nullptr;
     EGLSurface eglSurface = EGL_NO_SURFACE;
     EGLConfig config = nullptr;           // null when EGL offers no config for a window
     platform::configs::Config described;  // what EGL reports of config
-    int width = 0;                        // in surface coordinates; buffers are scale times larger
+    int width = 0;                        // in surface coordinates; bufferSize gives the buffer's
     int height = 0;
-    int scale = 1;
+    int scale = 1;         // the outputs' integer scale, the buffer's where there is no viewport
     int pendingWidth = 0;  // the last toplevel configure's size, 0 when the client chooses
     int pendingHeight = 0;
     bool configured = false;
@@ -75,8 +86,23 @@ struct State {
     xdg_wm_base* shell = nullptr;
     zxdg_decoration_manager_v1* decorations = nullptr;
     libdecor* decor = nullptr;  // made for the first window where the compositor draws no frames
+    wp_viewporter* viewporter = nullptr;
+    wp_fractional_scale_manager_v1* fractionalScales = nullptr;
+    xdg_activation_v1* activation = nullptr;
+    std::string activationToken;  // the launcher's, for the first window shown
     wl_seat* seat = nullptr;
     wl_keyboard* keyboard = nullptr;
+    wl_surface* keyboardSurface = nullptr;  // the window's own or a part of libdecor's frame
+    Record* activeFrame = nullptr;          // the framed window the compositor activated last
+    wl_pointer* pointer = nullptr;
+    Record* pointed = nullptr;                     // the window whose content has the pointer
+    std::uintptr_t pointerButtons = 0;             // the buttons held, as mouse:: flags
+    wl_surface* cursorSurface = nullptr;           // the arrow's, from the cursor theme
+    std::map<int, wl_cursor_theme*> cursorThemes;  // by scale
+#if ISOVIEW_CURSOR_SHAPE
+    wp_cursor_shape_manager_v1* cursorShapes = nullptr;
+    wp_cursor_shape_device_v1* cursorShape = nullptr;
+#endif
     std::vector<std::unique_ptr<Output>> outputs;
     xkb_context* xkb = nullptr;
     xkb_keymap* keymap = nullptr;
@@ -99,6 +125,19 @@ struct State {
 
 // The backend's state, made on first use.
 State& state();
+// The window whose own surface this is; null for any other, such as the parts of libdecor's frame.
+Record* windowOf(wl_surface* surface);
+// A native event for the window procedure, queued as Windows queues messages.
+void post(Record& window, std::uint32_t number, std::uintptr_t wparam, std::intptr_t lparam);
+// The window's size in buffer pixels: at the compositor's preferred fractional scale where a
+// viewport shows it, else at its integer buffer scale.
+int bufferSize(const Record& window, int surfaceLength);
+
+// The pointer of wayland_pointer.cpp: bound while the seat has one, its motion over a window's
+// content the mouse-move message, the arrow shown there. followPointer follows the seat's
+// capabilities; forgetPointer drops a window that goes.
+void followPointer(wl_seat* seat, std::uint32_t capabilities);
+void forgetPointer(const Record& window);
 // The handles of platform.h stand for this backend's records.
 WindowHandle handleOf(Record* record);
 // Handles are checked as Win32 checks them: an unknown or destroyed window has no device context.

@@ -31,11 +31,7 @@ Record* liveWindow(platform::WindowHandle handle) {
 
 // The client area in buffer pixels, as GL draws into it.
 std::intptr_t clientSize(const Record& window) {
-    return platform::packed(window.width * window.scale, window.height * window.scale);
-}
-
-void post(Record& window, std::uint32_t number, std::uintptr_t wparam, std::intptr_t lparam) {
-    state().queue.push_back({handleOf(&window), number, wparam, lparam});
+    return platform::packed(bufferSize(window, window.width), bufferSize(window, window.height));
 }
 
 // The compositor is gone: as Xlib ends a program whose X server went away.
@@ -51,8 +47,8 @@ const wl_buffer_listener bufferListener{releaseBuffer};
 void commitBackground(Record& window) {
     State& s = state();
     if (window.drawn || !window.configured || !window.shown || s.shm == nullptr) return;
-    const int width = window.width * window.scale;
-    const int height = window.height * window.scale;
+    const int width = bufferSize(window, window.width);
+    const int height = bufferSize(window, window.height);
     const int stride = width * 4;
     const std::size_t size = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
     const int fd = memfd_create("isoview-background", MFD_CLOEXEC);
@@ -78,7 +74,7 @@ void commitBackground(Record& window) {
     wl_shm_pool_destroy(pool);
     if (buffer == nullptr) return;
     wl_buffer_add_listener(buffer, &bufferListener, nullptr);
-    wl_surface_set_buffer_scale(window.surface, window.scale);
+    if (window.viewport == nullptr) wl_surface_set_buffer_scale(window.surface, window.scale);
     wl_surface_attach(window.surface, buffer, 0, 0);
     wl_surface_damage(window.surface, 0, 0, window.width, window.height);
     wl_surface_commit(window.surface);
@@ -87,8 +83,8 @@ void commitBackground(Record& window) {
 // A new client size: GL's next frame fills it, the window code hears of it as on Windows.
 void resized(Record& window) {
     if (window.native != nullptr) {
-        wl_egl_window_resize(window.native, window.width * window.scale,
-                             window.height * window.scale, 0, 0);
+        wl_egl_window_resize(window.native, bufferSize(window, window.width),
+                             bufferSize(window, window.height), 0, 0);
         followSize(window);
     }
     commitBackground(window);
@@ -104,9 +100,38 @@ void followScale(Record& window) {
     for (const Output* output : window.outputs) scale = std::max(scale, output->scale);
     if (scale == window.scale) return;
     window.scale = scale;
+    if (window.viewport != nullptr) return;  // the preferred fractional scale sizes its buffers
     // Pending until the next commit: the next GL frame, or the background committed now.
     wl_surface_set_buffer_scale(window.surface, scale);
     resized(window);
+}
+
+// The compositor's scale for the window, in 120ths: its buffers are that much larger than its
+// surface, which the viewport shows at the surface's size.
+void preferredScale(void* data, wp_fractional_scale_v1*, std::uint32_t scale) {
+    Record& window = *static_cast<Record*>(data);
+    if (window.surface == nullptr || static_cast<int>(scale) == window.preferredScale) return;
+    window.preferredScale = static_cast<int>(scale);
+    resized(window);
+}
+const wp_fractional_scale_v1_listener fractionalScaleListener{preferredScale};
+
+// Where the compositor offers both, the window's buffers have the exact size for its fractional
+// scale; elsewhere they have an integer scale.
+void drawAtFractionalScale(Record& window) {
+    State& s = state();
+    if (s.viewporter == nullptr || s.fractionalScales == nullptr) return;
+    window.viewport = wp_viewporter_get_viewport(s.viewporter, window.surface);
+    if (window.viewport == nullptr) return;
+    window.fractionalScale =
+        wp_fractional_scale_manager_v1_get_fractional_scale(s.fractionalScales, window.surface);
+    if (window.fractionalScale == nullptr) {
+        wp_viewport_destroy(window.viewport);
+        window.viewport = nullptr;
+        return;
+    }
+    wp_fractional_scale_v1_add_listener(window.fractionalScale, &fractionalScaleListener, &window);
+    wp_viewport_set_destination(window.viewport, window.width, window.height);
 }
 
 void outputGeometry(void*, wl_output*, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
@@ -186,6 +211,7 @@ void configured(Record& window, int width, int height) {
     if (width != window.width || height != window.height) {
         window.width = width;
         window.height = height;
+        if (window.viewport != nullptr) wp_viewport_set_destination(window.viewport, width, height);
         resized(window);
     } else if (first) {
         commitBackground(window);
@@ -204,6 +230,14 @@ void decorationConfigure(void*, zxdg_toplevel_decoration_v1*, std::uint32_t) {}
 const zxdg_toplevel_decoration_v1_listener decorationListener{decorationConfigure};
 
 // --- libdecor: the frame where the compositor draws none, as on GNOME's and weston's desktops.
+
+// A click on libdecor's frame gives the keyboard to the part clicked, which is no window's own
+// surface; the compositor then activates the window: the frame's parts are that window's.
+void activeFrame(Record& window) {
+    State& s = state();
+    s.activeFrame = &window;
+    if (s.keyboardSurface != nullptr && windowOf(s.keyboardSurface) == nullptr) s.focus = &window;
+}
 
 // Its errors leave the window unframed, not unusable.
 void decorError(libdecor*, libdecor_error, const char*) {}
@@ -224,6 +258,11 @@ void frameConfigure(libdecor_frame* frame, libdecor_configuration* configuration
         libdecor_state_new(width > 0 ? width : window.width, height > 0 ? height : window.height);
     libdecor_frame_commit(frame, content, configuration);
     libdecor_state_free(content);
+    libdecor_window_state windowState = LIBDECOR_WINDOW_STATE_NONE;
+    if (libdecor_configuration_get_window_state(configuration, &windowState) &&
+        (windowState & LIBDECOR_WINDOW_STATE_ACTIVE) != 0) {
+        activeFrame(window);
+    }
     configured(window, width, height);
 }
 void frameClose(libdecor_frame*, void* data) {
@@ -328,19 +367,18 @@ void keyboardKeymap(void*, wl_keyboard*, std::uint32_t format, std::int32_t fd,
     s.keys = keys;
 }
 
-Record* windowOf(wl_surface* surface) {
-    if (surface == nullptr) return nullptr;  // destroyed records hold null
-    for (const auto& window : state().windows) {
-        if (window->surface == surface) return window.get();
-    }
-    return nullptr;
-}
-
+// The keyboard is the window's on its own surface and on the parts of its frame: a surface
+// that is no window's own is one of libdecor's, of the framed window activated last.
 void keyboardEnter(void*, wl_keyboard*, std::uint32_t, wl_surface* surface, wl_array*) {
-    state().focus = windowOf(surface);
+    State& s = state();
+    s.keyboardSurface = surface;
+    Record* own = windowOf(surface);
+    s.focus = own != nullptr || surface == nullptr ? own : s.activeFrame;
 }
 void keyboardLeave(void*, wl_keyboard*, std::uint32_t, wl_surface*) {
-    state().focus = nullptr;
+    State& s = state();
+    s.keyboardSurface = nullptr;
+    s.focus = nullptr;
     stopRepeat();
 }
 void keyboardKey(void*, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t scancode,
@@ -367,6 +405,7 @@ const wl_keyboard_listener keyboardListener{keyboardKeymap, keyboardEnter,     k
                                             keyboardKey,    keyboardModifiers, keyboardRepeatInfo};
 
 void seatCapabilities(void*, wl_seat* seat, std::uint32_t capabilities) {
+    followPointer(seat, capabilities);
     State& s = state();
     const bool keyboard = (capabilities & WL_SEAT_CAPABILITY_KEYBOARD) != 0;
     if (keyboard && s.keyboard == nullptr) {
@@ -375,6 +414,7 @@ void seatCapabilities(void*, wl_seat* seat, std::uint32_t capabilities) {
     } else if (!keyboard && s.keyboard != nullptr) {
         wl_keyboard_destroy(s.keyboard);
         s.keyboard = nullptr;
+        s.keyboardSurface = nullptr;
         s.focus = nullptr;
         stopRepeat();
     }
@@ -404,6 +444,20 @@ void registryGlobal(void*, wl_registry* registry, std::uint32_t name, const char
     } else if (which == zxdg_decoration_manager_v1_interface.name && s.decorations == nullptr) {
         s.decorations = bind<zxdg_decoration_manager_v1>(
             registry, name, zxdg_decoration_manager_v1_interface, version, 1);
+    } else if (which == wp_viewporter_interface.name && s.viewporter == nullptr) {
+        s.viewporter = bind<wp_viewporter>(registry, name, wp_viewporter_interface, version, 1);
+    } else if (which == wp_fractional_scale_manager_v1_interface.name &&
+               s.fractionalScales == nullptr) {
+        s.fractionalScales = bind<wp_fractional_scale_manager_v1>(
+            registry, name, wp_fractional_scale_manager_v1_interface, version, 1);
+    } else if (which == xdg_activation_v1_interface.name && s.activation == nullptr) {
+        s.activation =
+            bind<xdg_activation_v1>(registry, name, xdg_activation_v1_interface, version, 1);
+#if ISOVIEW_CURSOR_SHAPE
+    } else if (which == wp_cursor_shape_manager_v1_interface.name && s.cursorShapes == nullptr) {
+        s.cursorShapes = bind<wp_cursor_shape_manager_v1>(
+            registry, name, wp_cursor_shape_manager_v1_interface, version, 1);
+#endif
     } else if (which == wl_seat_interface.name && s.seat == nullptr) {
         // Version 4 brings repeat_info.
         s.seat = bind<wl_seat>(registry, name, wl_seat_interface, version, 5);
@@ -451,6 +505,11 @@ bool connect() {
     }
     s.xkb = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
     s.repeatTimer = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
+    // A launcher's token is for the first window shown, not for a program started from this one.
+    if (const char* token = std::getenv("XDG_ACTIVATION_TOKEN")) {
+        s.activationToken = token;
+        unsetenv("XDG_ACTIVATION_TOKEN");
+    }
     return true;
 }
 
@@ -490,7 +549,13 @@ void destroyWindow(Record& window) {
         s.focus = nullptr;
         stopRepeat();
     }
+    if (s.activeFrame == &window) s.activeFrame = nullptr;
+    forgetPointer(window);
     destroySurface(window);
+    if (window.viewport != nullptr) {
+        wp_fractional_scale_v1_destroy(window.fractionalScale);
+        wp_viewport_destroy(window.viewport);
+    }
     if (window.frame != nullptr) {
         libdecor_frame_unref(window.frame);
     } else {
@@ -516,7 +581,7 @@ bool frameByCompositor(Record& window, const char* title) {
     }
     xdg_toplevel_add_listener(window.toplevel, &toplevelListener, &window);
     xdg_toplevel_set_title(window.toplevel, title);
-    xdg_toplevel_set_app_id(window.toplevel, program_invocation_short_name);
+    xdg_toplevel_set_app_id(window.toplevel, platform::applicationName);
     if (s.decorations != nullptr) {
         window.decoration =
             zxdg_decoration_manager_v1_get_toplevel_decoration(s.decorations, window.toplevel);
@@ -538,7 +603,7 @@ bool frameByLibdecor(Record& window, const char* title) {
     window.frame = libdecor_decorate(s.decor, window.surface, &frameInterface, &window);
     if (window.frame == nullptr) return false;
     libdecor_frame_set_title(window.frame, title);
-    libdecor_frame_set_app_id(window.frame, program_invocation_short_name);
+    libdecor_frame_set_app_id(window.frame, platform::applicationName);
     libdecor_frame_map(window.frame);
     return true;
 }
@@ -599,6 +664,7 @@ platform::WindowHandle createWindow(const char* className, const char* title, in
         wl_surface_destroy(window->surface);
         return nullptr;
     }
+    drawAtFractionalScale(*window);
     chooseConfig(*window);
 
     Record* created = window.get();
@@ -621,6 +687,18 @@ platform::DeviceContextHandle deviceContext(platform::WindowHandle window) {
                              : nullptr;
 }
 
+// The launcher's token asks the compositor to give the first window shown the focus, as a
+// program started from a click has it on Windows; a compositor that prevents focus stealing
+// would not give it otherwise. The window is mapped by then, as compositors require.
+void activate(const Record& window) {
+    State& s = state();
+    if (s.activationToken.empty()) return;
+    if (s.activation != nullptr) {
+        xdg_activation_v1_activate(s.activation, s.activationToken.c_str(), window.surface);
+    }
+    s.activationToken.clear();
+}
+
 // A Wayland window shows once a buffer is committed: the background's, here.
 bool showWindow(platform::WindowHandle window) {
     Record* record = liveWindow(window);
@@ -629,6 +707,7 @@ bool showWindow(platform::WindowHandle window) {
     if (!wasVisible) {
         record->shown = true;
         commitBackground(*record);
+        activate(*record);
         wl_display_flush(state().display);
     }
     return wasVisible;
@@ -649,7 +728,7 @@ bool updateWindow(platform::WindowHandle window) {
 bool clientRect(platform::WindowHandle window, platform::Rect& rect) {
     const Record* record = liveWindow(window);
     if (record == nullptr) return false;
-    rect = {0, 0, record->width * record->scale, record->height * record->scale};
+    rect = {0, 0, bufferSize(*record, record->width), bufferSize(*record, record->height)};
     return true;
 }
 
@@ -714,6 +793,24 @@ State& state() {
 }
 
 WindowHandle handleOf(Record* record) { return reinterpret_cast<WindowHandle>(record); }
+
+Record* windowOf(wl_surface* surface) {
+    if (surface == nullptr) return nullptr;  // destroyed records hold null
+    for (const auto& window : state().windows) {
+        if (window->surface == surface) return window.get();
+    }
+    return nullptr;
+}
+
+void post(Record& window, std::uint32_t number, std::uintptr_t wparam, std::intptr_t lparam) {
+    state().queue.push_back({handleOf(&window), number, wparam, lparam});
+}
+
+// Rounded half away from zero, as the fractional scale's buffers are sized.
+int bufferSize(const Record& window, int surfaceLength) {
+    if (window.viewport == nullptr) return surfaceLength * window.scale;
+    return (surfaceLength * window.preferredScale + 60) / 120;
+}
 
 DeviceContextRecord* liveDeviceContext(platform::DeviceContextHandle handle) {
     for (const auto& window : state().windows) {

@@ -60,6 +60,7 @@ struct State {
     Atom wmProtocols = 0;
     Atom wmDeleteWindow = 0;
     Atom netWmPid = 0;
+    std::string startupId;  // the launcher's DESKTOP_STARTUP_ID, until the first window shows
     std::map<std::string, platform::WindowClass> classes;  // the key owns the name
     std::vector<std::unique_ptr<Record>> windows;          // records outlive their windows
     std::vector<std::unique_ptr<RenderContext>> contexts;

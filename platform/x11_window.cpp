@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <utility>
 
 namespace platform::x11 {
@@ -32,7 +34,54 @@ Display* connection() {
     s.wmProtocols = XInternAtom(s.display, "WM_PROTOCOLS", False);
     s.wmDeleteWindow = XInternAtom(s.display, "WM_DELETE_WINDOW", False);
     s.netWmPid = XInternAtom(s.display, "_NET_WM_PID", False);
+    // A launcher's startup is this program's to end, not a program's started from it.
+    if (const char* id = std::getenv("DESKTOP_STARTUP_ID")) {
+        s.startupId = id;
+        unsetenv("DESKTOP_STARTUP_ID");
+    }
     return s.display;
+}
+
+// --- Startup notification: a launcher that started the program with DESKTOP_STARTUP_ID shows
+// a busy cursor until the program says that it is up, when its first window shows.
+
+// Names the launch on the window, before it maps, so that the window manager can match them.
+void nameStartup(const Record& window) {
+    State& s = state();
+    if (s.startupId.empty()) return;
+    XChangeProperty(s.display, window.xid, XInternAtom(s.display, "_NET_STARTUP_ID", False),
+                    XInternAtom(s.display, "UTF8_STRING", False), 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(s.startupId.c_str()),
+                    static_cast<int>(s.startupId.size()));
+}
+
+// The "remove" message, as launchers read it: the value quoted, its quotes, spaces and
+// backslashes escaped, sent to the root window in pieces of 20 bytes with its final nul.
+void endStartup(const Record& window) {
+    State& s = state();
+    if (s.startupId.empty()) return;
+    std::string text = "remove: ID=\"";
+    for (const char c : s.startupId) {
+        if (c == ' ' || c == '"' || c == '\\') text += '\\';
+        text += c;
+    }
+    text += '"';
+    s.startupId.clear();
+    const Atom begin = XInternAtom(s.display, "_NET_STARTUP_INFO_BEGIN", False);
+    const Atom more = XInternAtom(s.display, "_NET_STARTUP_INFO", False);
+    const std::size_t size = text.size() + 1;
+    for (std::size_t at = 0; at < size; at += 20) {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window.xid;
+        event.xclient.message_type = at == 0 ? begin : more;
+        event.xclient.format = 8;
+        std::memcpy(event.xclient.data.b, text.c_str() + at, std::min<std::size_t>(20, size - at));
+        if (XSendEvent(s.display, DefaultRootWindow(s.display), False, PropertyChangeMask,
+                       &event) == 0) {
+            return;
+        }
+    }
 }
 
 Record* windowOf(::Window xid) {
@@ -78,11 +127,11 @@ KeySym keysymOf(XKeyEvent& event) {
 // The MK_* flags of a mouse message.
 std::uintptr_t mouseFlags(unsigned int state) {
     std::uintptr_t flags = 0;
-    if (state & Button1Mask) flags |= 0x01;  // MK_LBUTTON
-    if (state & Button3Mask) flags |= 0x02;  // MK_RBUTTON
-    if (state & ShiftMask) flags |= 0x04;    // MK_SHIFT
-    if (state & ControlMask) flags |= 0x08;  // MK_CONTROL
-    if (state & Button2Mask) flags |= 0x10;  // MK_MBUTTON
+    if (state & Button1Mask) flags |= mouse::leftButton;
+    if (state & Button3Mask) flags |= mouse::rightButton;
+    if (state & ShiftMask) flags |= mouse::shift;
+    if (state & ControlMask) flags |= mouse::control;
+    if (state & Button2Mask) flags |= mouse::middleButton;
     return flags;
 }
 
@@ -256,8 +305,11 @@ WindowHandle createWindow(const char* className, const char* title, int width, i
     char* text = const_cast<char*>(title != nullptr ? title : "");
     bool ok = XStringListToTextProperty(&text, 1, &name) != 0;
     if (ok) {
-        // Also sets WM_CLIENT_MACHINE, which _NET_WM_PID needs beside it.
-        XSetWMProperties(display, window->xid, &name, &name, nullptr, 0, nullptr, nullptr, nullptr);
+        // Also sets WM_CLIENT_MACHINE, which _NET_WM_PID needs beside it, and the class that the
+        // desktop entry's StartupWMClass names.
+        XClassHint identity{const_cast<char*>(applicationName), const_cast<char*>(applicationName)};
+        XSetWMProperties(display, window->xid, &name, &name, nullptr, 0, nullptr, nullptr,
+                         &identity);
         XFree(name.value);
     }
     const long pid = getpid();
@@ -297,7 +349,9 @@ bool showWindow(WindowHandle window) {
     if (record == nullptr) return false;
     const bool wasVisible = record->shown;
     if (!wasVisible) {
+        nameStartup(*record);
         XMapWindow(state().display, record->xid);
+        endStartup(*record);
         XFlush(state().display);
         record->shown = true;
     }
