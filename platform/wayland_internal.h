@@ -92,8 +92,7 @@ struct State {
     std::string activationToken;  // the launcher's, for the first window shown
     wl_seat* seat = nullptr;
     wl_keyboard* keyboard = nullptr;
-    wl_surface* keyboardSurface = nullptr;  // the window's own or a part of libdecor's frame
-    Record* activeFrame = nullptr;          // the framed window the compositor activated last
+    Record* activeFrame = nullptr;  // the framed window the compositor activated last
     wl_pointer* pointer = nullptr;
     Record* pointed = nullptr;                     // the window whose content has the pointer
     std::uintptr_t pointerButtons = 0;             // the buttons held, as mouse:: flags

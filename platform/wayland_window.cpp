@@ -231,14 +231,6 @@ const zxdg_toplevel_decoration_v1_listener decorationListener{decorationConfigur
 
 // --- libdecor: the frame where the compositor draws none, as on GNOME's and weston's desktops.
 
-// A click on libdecor's frame gives the keyboard to the part clicked, which is no window's own
-// surface; the compositor then activates the window: the frame's parts are that window's.
-void activeFrame(Record& window) {
-    State& s = state();
-    s.activeFrame = &window;
-    if (s.keyboardSurface != nullptr && windowOf(s.keyboardSurface) == nullptr) s.focus = &window;
-}
-
 // Its errors leave the window unframed, not unusable.
 void decorError(libdecor*, libdecor_error, const char*) {}
 libdecor_interface decorInterface = [] {
@@ -258,10 +250,12 @@ void frameConfigure(libdecor_frame* frame, libdecor_configuration* configuration
         libdecor_state_new(width > 0 ? width : window.width, height > 0 ? height : window.height);
     libdecor_frame_commit(frame, content, configuration);
     libdecor_state_free(content);
+    // A click on the frame gives the keyboard to the part clicked, which is no window's own
+    // surface: the part is the active window's, which the compositor says in its configure.
     libdecor_window_state windowState = LIBDECOR_WINDOW_STATE_NONE;
     if (libdecor_configuration_get_window_state(configuration, &windowState) &&
         (windowState & LIBDECOR_WINDOW_STATE_ACTIVE) != 0) {
-        activeFrame(window);
+        state().activeFrame = &window;
     }
     configured(window, width, height);
 }
@@ -371,14 +365,11 @@ void keyboardKeymap(void*, wl_keyboard*, std::uint32_t format, std::int32_t fd,
 // that is no window's own is one of libdecor's, of the framed window activated last.
 void keyboardEnter(void*, wl_keyboard*, std::uint32_t, wl_surface* surface, wl_array*) {
     State& s = state();
-    s.keyboardSurface = surface;
     Record* own = windowOf(surface);
     s.focus = own != nullptr || surface == nullptr ? own : s.activeFrame;
 }
 void keyboardLeave(void*, wl_keyboard*, std::uint32_t, wl_surface*) {
-    State& s = state();
-    s.keyboardSurface = nullptr;
-    s.focus = nullptr;
+    state().focus = nullptr;
     stopRepeat();
 }
 void keyboardKey(void*, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t scancode,
@@ -414,7 +405,6 @@ void seatCapabilities(void*, wl_seat* seat, std::uint32_t capabilities) {
     } else if (!keyboard && s.keyboard != nullptr) {
         wl_keyboard_destroy(s.keyboard);
         s.keyboard = nullptr;
-        s.keyboardSurface = nullptr;
         s.focus = nullptr;
         stopRepeat();
     }

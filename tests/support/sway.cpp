@@ -99,7 +99,9 @@ Sway::Sway(double scale, const std::string& settings) {
             keyboard = spawn(command, dir + "/wtype.log");
             while (keyboard != 0 && Clock::now() < end) {
                 if (run("swaymsg -t get_seats", status).find("\"keyboard\"") != std::string::npos) {
+                    // Its arrow is drawn into the output: in the corner, away from every window.
                     pointer = std::make_unique<VirtualPointer>(socket());
+                    point(1279, 719);
                     return;
                 }
                 std::this_thread::sleep_for(milliseconds(10));
@@ -186,19 +188,20 @@ Rect Sway::waitWindow(int width, int height) const {
     return {};
 }
 
-viewer::Image Sway::capture(const Rect& area) const {
+viewer::Image Sway::capture(const Rect& area, bool cursor) const {
     int status = 0;
     const std::string ppm =
-        run("grim -t ppm -g '" + std::to_string(area.x) + "," + std::to_string(area.y) + " " +
-                std::to_string(area.width) + "x" + std::to_string(area.height) + "' - 2>/dev/null",
+        run(std::string("grim ") + (cursor ? "-c " : "") + "-t ppm -g '" + std::to_string(area.x) +
+                "," + std::to_string(area.y) + " " + std::to_string(area.width) + "x" +
+                std::to_string(area.height) + "' - 2>/dev/null",
             status);
     return status == 0 ? viewer::fromPpm(ppm) : viewer::Image{};
 }
 
-viewer::Image Sway::waitChange(const Rect& area, const viewer::Image& before) const {
+viewer::Image Sway::waitChange(const Rect& area, const viewer::Image& before, bool cursor) const {
     const auto end = Clock::now() + viewer::kPatience;
     while (Clock::now() < end) {
-        viewer::Image now = capture(area);
+        viewer::Image now = capture(area, cursor);
         if (now.width > 0 && viewer::differingPixels(now, before) != 0) return now;
         std::this_thread::sleep_for(milliseconds(10));
     }

@@ -55,10 +55,12 @@ public:
     Rect window() const;
     // Waits until the viewer's window is mapped with the given size (any, for 0).
     Rect waitWindow(int width = 0, int height = 0) const;
-    // The window's content as grim captures it, in buffer pixels; empty when it failed.
-    viewer::Image capture(const Rect& area) const;
+    // The window's content as grim captures it, in buffer pixels, with the cursor over it if
+    // asked; empty when it failed.
+    viewer::Image capture(const Rect& area, bool cursor = false) const;
     // A capture once it differs from before; empty when none came within the patience.
-    viewer::Image waitChange(const Rect& area, const viewer::Image& before) const;
+    viewer::Image waitChange(const Rect& area, const viewer::Image& before,
+                             bool cursor = false) const;
     // A capture once two in a row, the interval apart, are equal: the frames have stopped.
     viewer::Image waitStill(const Rect& area) const;
     // Taps each key of the space-separated names, as X keysym names, in one wtype call.
