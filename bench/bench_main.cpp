@@ -11,7 +11,7 @@
 #include "bench/scene.h"
 #include "bench/table.h"
 #include "iso/surface.h"
-#include "tests/support/reference_scene.h"
+#include "tests/support/reference/reference_scene.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "bench/scene.h"
 #include "bench/table.h"
 #include "platform/gl.h"
-#include "tests/support/gl_context.h"
-#include "tests/support/reference_scene.h"
+#include "tests/support/gl/gl_context.h"
+#include "tests/support/reference/reference_scene.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "bench/scene.h"
 #include "bench/table.h"
 #include "iso/iso_grid.h"
-#include "tests/support/literal.h"
+#include "tests/support/reference/literal.h"
 
 const dvGrid& sceneGridOf(int n) {
     static std::map<int, std::unique_ptr<dvGrid>> grids;

@@ -9,8 +9,8 @@
 #include "bench/scene.h"
 #include "bench/table.h"
 #include "iso/surface.h"
-#include "tests/support/literal.h"
-#include "tests/support/reference_scene.h"
+#include "tests/support/reference/literal.h"
+#include "tests/support/reference/reference_scene.h"
 
 dvSurface& sceneSurfaceOf(int n) {
     static std::map<int, std::unique_ptr<dvSurface>> surfaces;

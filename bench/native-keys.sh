@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Starts the native VIEWER on the current display and runs NATIVE_KEYS on its window.
-# Usage: native-keys.sh NATIVE_KEYS VIEWER   (through tests/support/with-xvfb.sh)
+# Usage: native-keys.sh NATIVE_KEYS VIEWER   (through tools/with-xvfb.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source tests/support/find-window.sh
+source tools/find-window.sh
 "$2" &
 pid=$!
 trap 'kill "$pid" 2>/dev/null || true' EXIT

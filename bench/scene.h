@@ -4,7 +4,7 @@
 
 #include "iso/grid.h"
 #include "iso/surface.h"
-#include "tests/support/reference_scene.h"
+#include "tests/support/reference/reference_scene.h"
 
 // The filled grid of n cells, made once per n.
 const dvGrid& sceneGridOf(int n);

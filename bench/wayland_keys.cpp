@@ -4,7 +4,7 @@
 // turns as fast as it can. Their frames are counted in the protocol itself: a swap is one
 // wl_surface.commit, which libwayland logs as it sends it when WAYLAND_DEBUG is set.
 // Usage: wayland_keys VIEWER MINIMAL
-#include "tests/support/sway.h"
+#include "tests/support/wayland/sway.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -16,7 +16,7 @@ function median(values) {
 
 async function main() {
   const [server, address] = await serve(require('path').resolve(process.argv[2]));
-  const browser = await launch();
+  const browser = await launch('chromium');
   try {
     const viewer = await Viewer.open(browser, address);
     // Every swap's time, and the time of the animation frame after it.
@@ -35,7 +35,7 @@ async function main() {
         },
       });
     });
-    await viewer.press('Space');
+    await viewer.press(' ');
     const up = {key: 'ArrowUp', code: 'ArrowUp', keyCode: 0x26};
     // One key at a time, each waited for.
     for (let i = 0; i < turns; ++i) {

@@ -49,4 +49,9 @@ std::uint32_t virtualKey(std::uint32_t keysym) {
     return vk::none;
 }
 
+std::uint32_t pressedKey(std::uint32_t first, std::uint32_t shifted) {
+    const bool keypad = first >= XK_KP_Space && first <= XK_KP_Equal;
+    return virtualKey(keypad ? shifted : first);
+}
+
 }  // namespace platform

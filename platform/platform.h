@@ -1,7 +1,10 @@
 // The window-system, pixel-format and GL-context services the window shell needs, and nothing
-// more. One backend implements them: win32.cpp with the real Win32/GDI/WGL calls, the x11_*.cpp
-// files with Xlib and GLX. Backends only translate; every rule about handlers and the loop lives
-// above them.
+// more, as the Win32 calls it makes. On Windows, win32.cpp makes the real Win32/GDI/WGL calls.
+// Elsewhere win32_rules.cpp keeps Win32's rules for them (classes, the queue, what creating,
+// showing and closing a window sends, the pixel format) over one of three native backends
+// behind native.h: X11 with GLX (x11_*.cpp) or Wayland with EGL (wayland_*.cpp), chosen when the
+// program starts, or the browser's page with WebGL (web.cpp). Every rule about handlers and the
+// loop lives above all of them.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +12,7 @@
 namespace platform {
 
 // Opaque handles: on Win32 these are the native HWND, HDC, HINSTANCE, HICON, HCURSOR, HBRUSH
-// and HGLRC; on X11 they point at the backend's own records. A null handle means "none".
+// and HGLRC; elsewhere they point at the records of win32_rules.cpp. A null handle means "none".
 struct Window;
 struct DeviceContext;
 struct Module;
@@ -110,7 +113,8 @@ BrushHandle whiteBrush();                                    // GetStockObject(W
 // Windows. createWindow makes an overlapped window at the default position; messages sent while
 // it is created go straight to the class's procedure. The size is the outer size on Win32
 // (frame and caption included, so the client area is smaller) and the client area's size on
-// X11, whose window manager, if there is one, adds its frame outside it.
+// X11 and Wayland, whose window manager or compositor adds its frame outside it; the page's
+// canvas has the size the page gives it.
 bool registerClass(const WindowClass& windowClass);  // RegisterClassExA != 0
 WindowHandle createWindow(const char* className, const char* title, int width, int height,
                           ModuleHandle instance);        // CreateWindowExA

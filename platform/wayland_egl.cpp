@@ -1,7 +1,5 @@
 // The EGL half of the Wayland backend: desktop GL on the compositor's display, the config and
-// surface each window is made with, and the pixel format, contexts and buffers of
-// platform/platform.h on them.
-#include "platform/backend.h"
+// surface each window is made with, and the contexts and buffers of the seam on them.
 #include "platform/wayland_internal.h"
 
 #include <EGL/eglext.h>
@@ -40,8 +38,8 @@ EGLint configAttribute(EGLDisplay display, EGLConfig config, EGLint attribute) {
     return eglGetConfigAttrib(display, config, attribute, &value) ? value : 0;
 }
 
-platform::configs::Config describe(EGLDisplay display, EGLConfig config) {
-    platform::configs::Config c;
+configs::Config describe(EGLDisplay display, EGLConfig config) {
+    configs::Config c;
     const auto attribute = [&](EGLint name) { return configAttribute(display, config, name); };
     c.window = (attribute(EGL_SURFACE_TYPE) & EGL_WINDOW_BIT) != 0 &&
                (attribute(EGL_RENDERABLE_TYPE) & EGL_OPENGL_BIT) != 0;
@@ -59,18 +57,12 @@ platform::configs::Config describe(EGLDisplay display, EGLConfig config) {
     return c;
 }
 
-std::vector<std::unique_ptr<RenderContextRecord>>::iterator knownContext(
-    platform::RenderContextHandle handle) {
-    auto& contexts = state().contexts;
-    return std::find_if(contexts.begin(), contexts.end(), [handle](const auto& context) {
-        return reinterpret_cast<platform::RenderContextHandle>(context.get()) == handle;
-    });
-}
+Surface& own(native::Surface& surface) { return static_cast<Surface&>(surface); }
 
 // Binds context to the window's surface. A hidden window's compositor sends no frame events: a
 // swap that waited for one would block the loop, and with it every close and signal, until the
 // window shows again; the interval belongs to the surface.
-bool bind(const Record& window, EGLContext context) {
+bool bind(const Surface& window, EGLContext context) {
     const EGLDisplay display = state().egl;
     if (!eglMakeCurrent(display, window.eglSurface, window.eglSurface, context)) return false;
     eglSwapInterval(display, 0);
@@ -79,7 +71,7 @@ bool bind(const Record& window, EGLContext context) {
 
 }  // namespace
 
-void chooseConfig(Record& window) {
+void chooseConfig(Surface& window) {
     const EGLDisplay display = eglDisplay();
     EGLint count = 0;
     if (display == EGL_NO_DISPLAY || !eglGetConfigs(display, nullptr, 0, &count) || count <= 0) {
@@ -88,9 +80,9 @@ void chooseConfig(Record& window) {
     std::vector<EGLConfig> configs(static_cast<std::size_t>(count));
     if (!eglGetConfigs(display, configs.data(), count, &count)) return;
     configs.resize(static_cast<std::size_t>(count));
-    std::vector<platform::configs::Config> list;
+    std::vector<configs::Config> list;
     for (EGLConfig config : configs) list.push_back(describe(display, config));
-    const int chosen = platform::configs::choose(list, platform::windowPixelFormat, opaqueDepth);
+    const int chosen = configs::choose(list, windowPixelFormat, opaqueDepth);
     if (chosen < 0) return;
     window.native = wl_egl_window_create(window.surface, bufferSize(window, window.width),
                                          bufferSize(window, window.height));
@@ -110,7 +102,7 @@ void chooseConfig(Record& window) {
 // for a bound surface as soon as it is bound: a surface bound before its first swap would keep
 // its old size for that frame, whatever the resize. A new surface of the new size takes its
 // place then, and the context's state goes with it unchanged.
-void followSize(Record& window) {
+void followSize(Surface& window) {
     const EGLDisplay display = state().egl;
     const EGLContext context = eglGetCurrentContext();
     if (window.drawn || context == EGL_NO_CONTEXT ||
@@ -136,7 +128,7 @@ void followSize(Record& window) {
     window.eglSurface = oldSurface;
 }
 
-void destroySurface(Record& window) {
+void destroyEglSurface(Surface& window) {
     const EGLDisplay display = state().egl;
     if (window.eglSurface != EGL_NO_SURFACE) {
         // A context keeps no binding to a surface that is gone.
@@ -150,64 +142,45 @@ void destroySurface(Record& window) {
     window.native = nullptr;
 }
 
-// The context operations of platform.h; backend.cpp forwards to them when Wayland was chosen.
+// --- The GL operations of the seam.
 
-int choosePixelFormat(platform::DeviceContextHandle dc, const platform::PixelFormat& format) {
-    const DeviceContextRecord* context = liveDeviceContext(dc);
-    if (context == nullptr || context->window->config == nullptr) return 0;
-    return platform::windowPixelFormatFor(&context->window->described, format);
+const configs::Config* config(const native::Surface& surface) {
+    const Surface& window = static_cast<const Surface&>(surface);
+    return window.config != nullptr ? &window.described : nullptr;
 }
 
-bool setPixelFormat(platform::DeviceContextHandle dc, int index, const platform::PixelFormat&) {
-    DeviceContextRecord* context = liveDeviceContext(dc);
-    if (context == nullptr || context->window->config == nullptr) return false;
-    return platform::setWindowPixelFormat(context->pixelFormat, &context->window->described, index);
-}
-
-platform::RenderContextHandle createContext(platform::DeviceContextHandle dc) {
-    const DeviceContextRecord* context = liveDeviceContext(dc);
-    if (context == nullptr || context->pixelFormat == 0) return nullptr;
-    const EGLConfig config = context->window->config;
-    const EGLContext egl = eglCreateContext(state().egl, config, EGL_NO_CONTEXT, nullptr);
+native::Context* createContext(native::Surface& surface) {
+    const EGLConfig eglConfig = own(surface).config;
+    const EGLContext egl = eglCreateContext(state().egl, eglConfig, EGL_NO_CONTEXT, nullptr);
     if (egl == EGL_NO_CONTEXT) return nullptr;
-    state().contexts.push_back(
-        std::make_unique<RenderContextRecord>(RenderContextRecord{egl, config}));
-    return reinterpret_cast<platform::RenderContextHandle>(state().contexts.back().get());
+    return new Context{{}, egl, eglConfig};
 }
 
-// With no context, nothing is current and the device context is not looked at.
-bool makeCurrent(platform::DeviceContextHandle dc, platform::RenderContextHandle context) {
+bool makeCurrent(native::Surface* surface, native::Context* context) {
     State& s = state();
     if (context == nullptr) {
         return s.egl == EGL_NO_DISPLAY ||
                eglMakeCurrent(s.egl, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     }
-    const auto render = knownContext(context);
-    const DeviceContextRecord* device = liveDeviceContext(dc);
-    if (render == s.contexts.end() || device == nullptr || device->pixelFormat == 0 ||
-        (*render)->config != device->window->config) {
-        return false;
-    }
-    return bind(*device->window, (*render)->egl);
+    const Context& egl = static_cast<const Context&>(*context);
+    if (egl.config != own(*surface).config) return false;
+    return bind(own(*surface), egl.egl);
 }
 
-bool deleteContext(platform::RenderContextHandle context) {
+void deleteContext(native::Context& context) {
     State& s = state();
-    const auto found = knownContext(context);
-    if (found == s.contexts.end()) return false;
-    if (eglGetCurrentContext() == (*found)->egl) {
+    const Context* egl = static_cast<const Context*>(&context);
+    if (eglGetCurrentContext() == egl->egl) {
         eglMakeCurrent(s.egl, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     }
-    eglDestroyContext(s.egl, (*found)->egl);
-    s.contexts.erase(found);
-    return true;
+    eglDestroyContext(s.egl, egl->egl);
+    delete egl;
 }
 
-bool swapBuffers(platform::DeviceContextHandle dc) {
-    DeviceContextRecord* device = liveDeviceContext(dc);
-    if (device == nullptr || device->pixelFormat == 0) return false;
-    if (!eglSwapBuffers(state().egl, device->window->eglSurface)) return false;
-    device->window->drawn = true;
+bool swapBuffers(native::Surface& surface) {
+    Surface& window = own(surface);
+    if (!eglSwapBuffers(state().egl, window.eglSurface)) return false;
+    window.drawn = true;
     return true;
 }
 

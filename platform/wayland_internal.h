@@ -1,9 +1,9 @@
-// What the files of the Wayland backend share: the records behind platform.h's handles, the one
-// connection's state, and the EGL services that making, resizing and destroying a window need.
+// What the files of the Wayland backend share: its surfaces and contexts, the one connection's
+// state, and the EGL services that making, resizing and destroying a window need.
 #pragma once
 
 #include "platform/config_choice.h"
-#include "platform/platform.h"
+#include "platform/native.h"
 
 #include "fractional-scale-v1-client-protocol.h"
 #include "viewporter-client-protocol.h"
@@ -22,7 +22,6 @@
 #include <xkbcommon/xkbcommon.h>
 
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -36,16 +35,10 @@ struct Output {
     int scale = 1;
 };
 
-struct Record;
-
-struct DeviceContextRecord {
-    Record* window;
-    int pixelFormat = 0;  // 0 until setPixelFormat succeeds
-};
-
-struct Record {
-    const platform::WindowClass* windowClass = nullptr;
-    DeviceContextRecord dc{this};
+struct Surface : native::Surface {
+    WindowHandle handle = nullptr;  // the rules' window, which its events are reported for
+    std::uint32_t background = 0;   // 0xRRGGBB, the class's brush
+    bool arrow = false;             // the class's cursor
     wl_surface* surface = nullptr;  // null once the window is destroyed
     // Framed by the compositor: the shell's objects; framed by libdecor: its frame.
     xdg_surface* shellSurface = nullptr;
@@ -62,18 +55,16 @@ struct Record {
     platform::configs::Config described;  // what EGL reports of config
     int width = 0;                        // in surface coordinates; bufferSize gives the buffer's
     int height = 0;
-    int scale = 1;         // the outputs' integer scale, the buffer's where there is no viewport
+    int scale = 1;  // the outputs' integer scale, the buffer's where there is no viewport
     int pendingWidth = 0;  // the last toplevel configure's size, 0 when the client chooses
     int pendingHeight = 0;
     bool configured = false;
     bool shown = false;
-    bool painted = false;
     bool drawn = false;  // a GL frame was swapped: the backend commits no more buffers itself
-    bool destroying = false;
     std::vector<const Output*> outputs;  // those the surface is on
 };
 
-struct RenderContextRecord {
+struct Context : native::Context {
     EGLContext egl;
     EGLConfig config;
 };
@@ -92,11 +83,11 @@ struct State {
     std::string activationToken;  // the launcher's, for the first window shown
     wl_seat* seat = nullptr;
     wl_keyboard* keyboard = nullptr;
-    Record* activeFrame = nullptr;  // the framed window the compositor activated last
+    Surface* activeFrame = nullptr;  // the framed window the compositor activated last
     wl_pointer* pointer = nullptr;
-    Record* pointed = nullptr;                     // the window whose content has the pointer
-    std::uintptr_t pointerButtons = 0;             // the buttons held, as mouse:: flags
-    wl_surface* cursorSurface = nullptr;           // the arrow's, from the cursor theme
+    Surface* pointed = nullptr;           // the window whose content has the pointer
+    native::Held buttons;                 // the buttons held
+    wl_surface* cursorSurface = nullptr;  // the arrow's, from the cursor theme
     std::map<int, wl_cursor_theme*> cursorThemes;  // by scale
 #if ISOVIEW_CURSOR_SHAPE
     wp_cursor_shape_manager_v1* cursorShapes = nullptr;
@@ -106,7 +97,7 @@ struct State {
     xkb_context* xkb = nullptr;
     xkb_keymap* keymap = nullptr;
     xkb_state* keys = nullptr;
-    Record* focus = nullptr;  // the window that has the keyboard
+    Surface* focus = nullptr;  // the window that has the keyboard
     // Key repeat as the compositor asks for it; until it says, the X server's defaults.
     std::int32_t repeatRate = 25;  // per second; 0: no repeat
     std::int32_t repeatDelay = 660;
@@ -114,48 +105,35 @@ struct State {
     int repeatTimer = -1;
     bool eglTried = false;
     EGLDisplay egl = EGL_NO_DISPLAY;
-    std::map<std::string, platform::WindowClass> classes;  // the key owns the name
-    std::vector<std::unique_ptr<Record>> windows;          // records outlive their windows
-    std::vector<std::unique_ptr<RenderContextRecord>> contexts;
-    std::deque<Message> queue;  // translated events not yet peeked
-    bool quitPosted = false;    // as on Windows, one quit message at most is pending
-    int quitCode = 0;
+    std::vector<std::unique_ptr<Surface>> surfaces;  // records outlive their windows
 };
 
-// The backend's state, made on first use.
 State& state();
 // The window whose own surface this is; null for any other, such as the parts of libdecor's frame.
-Record* windowOf(wl_surface* surface);
-// A native event for the window procedure, queued as Windows queues messages.
-void post(Record& window, std::uint32_t number, std::uintptr_t wparam, std::intptr_t lparam);
+Surface* surfaceOf(wl_surface* surface);
 // The window's size in buffer pixels: at the compositor's preferred fractional scale where a
 // viewport shows it, else at its integer buffer scale.
-int bufferSize(const Record& window, int surfaceLength);
+int bufferSize(const Surface& window, int surfaceLength);
 
 // The pointer of wayland_pointer.cpp: bound while the seat has one, its motion over a window's
-// content the mouse-move message, the arrow shown there. followPointer follows the seat's
-// capabilities; forgetPointer drops a window that goes.
+// content reported, the arrow shown there. followPointer follows the seat's capabilities;
+// forgetPointer drops a window that goes.
 void followPointer(wl_seat* seat, std::uint32_t capabilities);
-void forgetPointer(const Record& window);
-// The handles of platform.h stand for this backend's records.
-WindowHandle handleOf(Record* record);
-// Handles are checked as Win32 checks them: an unknown or destroyed window has no device context.
-DeviceContextRecord* liveDeviceContext(DeviceContextHandle handle);
+void forgetPointer(const Surface& window);
 
 // The config a window is made with, the nearest to windowPixelFormat, and its surface; the
 // window stays without them when EGL or every fitting config is missing.
-void chooseConfig(Record& window);
+void chooseConfig(Surface& window);
 // Makes the GL drawing of a window whose surface is current follow its new size.
-void followSize(Record& window);
+void followSize(Surface& window);
 // The window's EGL surface and native window go, unbound first where they are current.
-void destroySurface(Record& window);
+void destroyEglSurface(Surface& window);
 
-// The context operations of wayland_egl.cpp, for the backend's table in wayland_window.cpp.
-decltype(platform::choosePixelFormat) choosePixelFormat;
-decltype(platform::setPixelFormat) setPixelFormat;
-decltype(platform::createContext) createContext;
-decltype(platform::makeCurrent) makeCurrent;
-decltype(platform::deleteContext) deleteContext;
-decltype(platform::swapBuffers) swapBuffers;
+// The GL operations of the seam, in wayland_egl.cpp.
+const configs::Config* config(const native::Surface& surface);
+native::Context* createContext(native::Surface& surface);
+bool makeCurrent(native::Surface* surface, native::Context* context);
+void deleteContext(native::Context& context);
+bool swapBuffers(native::Surface& surface);
 
 }  // namespace platform::wayland

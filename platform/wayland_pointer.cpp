@@ -1,8 +1,6 @@
-// The Wayland backend's pointer: its motion over a window's content becomes the mouse-move
-// message with the position in surface coordinates, packed as on Windows, and the window
-// shows its class's arrow, through wp_cursor_shape_v1 where the compositor offers it, else
-// from the cursor theme.
-#include "platform/backend.h"
+// The Wayland backend's pointer: its motion over a window's content is reported in surface
+// coordinates, where X11 reports the same place, and the window shows its class's arrow,
+// through wp_cursor_shape_v1 where the compositor offers it, else from the cursor theme.
 #include "platform/wayland_internal.h"
 
 #include <linux/input-event-codes.h>
@@ -14,39 +12,24 @@ namespace platform::wayland {
 
 namespace {
 
-std::uintptr_t buttonFlag(std::uint32_t button) {
-    switch (button) {
-    case BTN_LEFT:
-        return mouse::leftButton;
-    case BTN_RIGHT:
-        return mouse::rightButton;
-    case BTN_MIDDLE:
-        return mouse::middleButton;
-    default:
-        return 0;
-    }
-}
-
-// The MK_* flags of a mouse message: the buttons held, and Shift and Control as the keyboard has
-// them.
-std::uintptr_t mouseFlags() {
+// The buttons held, and Shift and Control as the keyboard has them.
+native::Held held() {
     const State& s = state();
-    std::uintptr_t flags = s.pointerButtons;
+    native::Held held = s.buttons;
     const auto active = [&s](const char* name) {
         return s.keys != nullptr &&
                xkb_state_mod_name_is_active(s.keys, name, XKB_STATE_MODS_EFFECTIVE) > 0;
     };
-    if (active(XKB_MOD_NAME_SHIFT)) flags |= mouse::shift;
-    if (active(XKB_MOD_NAME_CTRL)) flags |= mouse::control;
-    return flags;
+    held.shift = active(XKB_MOD_NAME_SHIFT);
+    held.control = active(XKB_MOD_NAME_CTRL);
+    return held;
 }
 
 void moved(wl_fixed_t x, wl_fixed_t y) {
-    State& s = state();
+    const State& s = state();
     if (s.pointed == nullptr) return;
-    const int column = static_cast<int>(std::floor(wl_fixed_to_double(x)));
-    const int row = static_cast<int>(std::floor(wl_fixed_to_double(y)));
-    post(*s.pointed, platform::message::mouseMove, mouseFlags(), platform::packed(column, row));
+    native::reportPointer(s.pointed->handle, static_cast<int>(std::floor(wl_fixed_to_double(x))),
+                          static_cast<int>(std::floor(wl_fixed_to_double(y))), held());
 }
 
 // The theme the desktop chose (XCURSOR_THEME, XCURSOR_SIZE), loaded once for each scale.
@@ -63,7 +46,7 @@ wl_cursor_theme* themeFor(int scale) {
 
 // The arrow from the theme, sharp at the window's scale; the compositor keeps what it showed
 // when the theme has none.
-void showThemeArrow(const Record& window, std::uint32_t serial) {
+void showThemeArrow(const Surface& window, std::uint32_t serial) {
     State& s = state();
     wl_cursor_theme* theme = themeFor(window.scale);
     wl_cursor* arrow = theme != nullptr ? wl_cursor_theme_get_cursor(theme, "left_ptr") : nullptr;
@@ -83,10 +66,10 @@ void showThemeArrow(const Record& window, std::uint32_t serial) {
 }
 
 // As Windows shows the class's cursor over the client area: the arrow, where the class has one.
-void showArrow(const Record& window, std::uint32_t serial) {
-    if (window.windowClass->cursor == nullptr) return;
+void showArrow(const Surface& window, std::uint32_t serial) {
+    if (!window.arrow) return;
 #if ISOVIEW_CURSOR_SHAPE
-    State& s = state();
+    const State& s = state();
     if (s.cursorShape != nullptr) {
         wp_cursor_shape_device_v1_set_shape(s.cursorShape, serial,
                                             WP_CURSOR_SHAPE_DEVICE_V1_SHAPE_DEFAULT);
@@ -97,11 +80,11 @@ void showArrow(const Record& window, std::uint32_t serial) {
 }
 
 // Over a part of libdecor's frame the pointer is not over the content: libdecor shows its own
-// cursors there, and no mouse-move comes, as none comes for a frame on Windows.
+// cursors there, and nothing is reported, as Windows sends no mouse-move for a frame.
 void pointerEnter(void*, wl_pointer*, std::uint32_t serial, wl_surface* surface, wl_fixed_t x,
                   wl_fixed_t y) {
     State& s = state();
-    s.pointed = windowOf(surface);
+    s.pointed = surfaceOf(surface);
     if (s.pointed == nullptr) return;
     showArrow(*s.pointed, serial);
     moved(x, y);  // as on Windows, entering is a move to where the pointer entered
@@ -110,12 +93,11 @@ void pointerLeave(void*, wl_pointer*, std::uint32_t, wl_surface*) { state().poin
 void pointerMotion(void*, wl_pointer*, std::uint32_t, wl_fixed_t x, wl_fixed_t y) { moved(x, y); }
 void pointerButton(void*, wl_pointer*, std::uint32_t, std::uint32_t, std::uint32_t button,
                    std::uint32_t buttonState) {
-    State& s = state();
-    if (buttonState == WL_POINTER_BUTTON_STATE_PRESSED) {
-        s.pointerButtons |= buttonFlag(button);
-    } else {
-        s.pointerButtons &= ~buttonFlag(button);
-    }
+    native::Held& buttons = state().buttons;
+    const bool pressed = buttonState == WL_POINTER_BUTTON_STATE_PRESSED;
+    if (button == BTN_LEFT) buttons.left = pressed;
+    if (button == BTN_RIGHT) buttons.right = pressed;
+    if (button == BTN_MIDDLE) buttons.middle = pressed;
 }
 void pointerAxis(void*, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) {}
 void pointerFrame(void*, wl_pointer*) {}
@@ -146,7 +128,7 @@ void releasePointer() {
     wl_pointer_destroy(s.pointer);
     s.pointer = nullptr;
     s.pointed = nullptr;
-    s.pointerButtons = 0;
+    s.buttons = {};
 }
 
 }  // namespace
@@ -168,7 +150,7 @@ void followPointer(wl_seat* seat, std::uint32_t capabilities) {
     }
 }
 
-void forgetPointer(const Record& window) {
+void forgetPointer(const Surface& window) {
     State& s = state();
     if (s.pointed == &window) s.pointed = nullptr;
 }

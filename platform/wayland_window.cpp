@@ -1,7 +1,6 @@
-// Wayland windows and events for platform/platform.h: xdg-shell windows (framed by the
-// compositor through xdg-decoration, or else by libdecor), keys through xkbcommon. As on X11,
-// native events become the Win32 message numbers and virtual-key codes the window code expects,
-// and a window asked to close is destroyed here.
+// Wayland windows and events for the native seam: xdg-shell windows (framed by the compositor
+// through xdg-decoration, or else by libdecor), keys through xkbcommon. As on X11, native events
+// become reports, keysyms virtual-key codes.
 #include "platform/backend.h"
 #include "platform/keysym.h"
 #include "platform/wayland_internal.h"
@@ -20,18 +19,12 @@ namespace platform::wayland {
 
 namespace {
 
-Record* liveWindow(platform::WindowHandle handle) {
-    for (const auto& window : state().windows) {
-        if (handleOf(window.get()) == handle) {
-            return window->surface != nullptr ? window.get() : nullptr;
-        }
-    }
-    return nullptr;
-}
+Surface& own(native::Surface& surface) { return static_cast<Surface&>(surface); }
 
 // The client area in buffer pixels, as GL draws into it.
-std::intptr_t clientSize(const Record& window) {
-    return platform::packed(bufferSize(window, window.width), bufferSize(window, window.height));
+void reportSize(const Surface& window) {
+    native::reportSize(window.handle, bufferSize(window, window.width),
+                       bufferSize(window, window.height));
 }
 
 // The compositor is gone: as Xlib ends a program whose X server went away.
@@ -44,7 +37,7 @@ const wl_buffer_listener bufferListener{releaseBuffer};
 
 // Nothing shows on Wayland before a buffer is committed: the background fills the window until
 // GL draws into it, as the class's brush does on the other backends.
-void commitBackground(Record& window) {
+void commitBackground(Surface& window) {
     State& s = state();
     if (window.drawn || !window.configured || !window.shown || s.shm == nullptr) return;
     const int width = bufferSize(window, window.width);
@@ -61,10 +54,7 @@ void commitBackground(Record& window) {
         close(fd);
         return;
     }
-    const platform::BrushHandle brush = window.windowClass->background;
-    const std::uint32_t rgb = brush != nullptr ? reinterpret_cast<const std::uint32_t*>(brush)[0]
-                                               : 0xFFFFFFu;
-    std::fill_n(static_cast<std::uint32_t*>(pixels), size / 4, 0xFF000000u | rgb);
+    std::fill_n(static_cast<std::uint32_t*>(pixels), size / 4, 0xFF000000u | window.background);
     munmap(pixels, size);
     wl_shm_pool* pool = wl_shm_create_pool(s.shm, fd, static_cast<std::int32_t>(size));
     close(fd);
@@ -81,20 +71,20 @@ void commitBackground(Record& window) {
 }
 
 // A new client size: GL's next frame fills it, the window code hears of it as on Windows.
-void resized(Record& window) {
+void resized(Surface& window) {
     if (window.native != nullptr) {
         wl_egl_window_resize(window.native, bufferSize(window, window.width),
                              bufferSize(window, window.height), 0, 0);
         followSize(window);
     }
     commitBackground(window);
-    post(window, platform::message::size, platform::sizeRestored, clientSize(window));
+    reportSize(window);
 }
 
 // --- Outputs and buffer scale.
 
 // The largest scale of the outputs the surface is on: it is sharp on each of them.
-void followScale(Record& window) {
+void followScale(Surface& window) {
     if (window.surface == nullptr || window.outputs.empty()) return;
     int scale = 1;
     for (const Output* output : window.outputs) scale = std::max(scale, output->scale);
@@ -109,7 +99,7 @@ void followScale(Record& window) {
 // The compositor's scale for the window, in 120ths: its buffers are that much larger than its
 // surface, which the viewport shows at the surface's size.
 void preferredScale(void* data, wp_fractional_scale_v1*, std::uint32_t scale) {
-    Record& window = *static_cast<Record*>(data);
+    Surface& window = *static_cast<Surface*>(data);
     if (window.surface == nullptr || static_cast<int>(scale) == window.preferredScale) return;
     window.preferredScale = static_cast<int>(scale);
     resized(window);
@@ -118,7 +108,7 @@ const wp_fractional_scale_v1_listener fractionalScaleListener{preferredScale};
 
 // Where the compositor offers both, the window's buffers have the exact size for its fractional
 // scale; elsewhere they have an integer scale.
-void drawAtFractionalScale(Record& window) {
+void drawAtFractionalScale(Surface& window) {
     State& s = state();
     if (s.viewporter == nullptr || s.fractionalScales == nullptr) return;
     window.viewport = wp_viewporter_get_viewport(s.viewporter, window.surface);
@@ -138,7 +128,7 @@ void outputGeometry(void*, wl_output*, std::int32_t, std::int32_t, std::int32_t,
                     std::int32_t, const char*, const char*, std::int32_t) {}
 void outputMode(void*, wl_output*, std::uint32_t, std::int32_t, std::int32_t, std::int32_t) {}
 void outputDone(void*, wl_output*) {
-    for (const auto& window : state().windows) followScale(*window);
+    for (const auto& window : state().surfaces) followScale(*window);
 }
 void outputScale(void* data, wl_output*, std::int32_t factor) {
     static_cast<Output*>(data)->scale = std::max(factor, 1);
@@ -162,12 +152,12 @@ Output* outputOf(wl_output* output) {
 }
 
 void surfaceEnter(void* data, wl_surface*, wl_output* output) {
-    Record& window = *static_cast<Record*>(data);
+    Surface& window = *static_cast<Surface*>(data);
     if (const Output* entered = outputOf(output)) window.outputs.push_back(entered);
     followScale(window);
 }
 void surfaceLeave(void* data, wl_surface*, wl_output* output) {
-    Record& window = *static_cast<Record*>(data);
+    Surface& window = *static_cast<Surface*>(data);
     const Output* left = outputOf(output);
     window.outputs.erase(std::remove(window.outputs.begin(), window.outputs.end(), left),
                          window.outputs.end());
@@ -187,12 +177,12 @@ const xdg_wm_base_listener shellListener{shellPing};
 
 void toplevelConfigure(void* data, xdg_toplevel*, std::int32_t width, std::int32_t height,
                        wl_array*) {
-    Record& window = *static_cast<Record*>(data);
+    Surface& window = *static_cast<Surface*>(data);
     window.pendingWidth = width;
     window.pendingHeight = height;
 }
 void toplevelClose(void* data, xdg_toplevel*) {
-    post(*static_cast<Record*>(data), platform::message::close, 0, 0);
+    native::reportClose(static_cast<Surface*>(data)->handle);
 }
 const xdg_toplevel_listener toplevelListener = [] {
     xdg_toplevel_listener listener{};
@@ -203,7 +193,7 @@ const xdg_toplevel_listener toplevelListener = [] {
 
 // A configure's size, once the compositor's configure is acknowledged. A size of 0 leaves the
 // choice to the client: the window keeps the size it has.
-void configured(Record& window, int width, int height) {
+void configured(Surface& window, int width, int height) {
     const bool first = !window.configured;
     window.configured = true;
     width = width > 0 ? width : window.width;
@@ -220,7 +210,7 @@ void configured(Record& window, int width, int height) {
 
 // A configure is complete with its xdg_surface event.
 void shellSurfaceConfigure(void* data, xdg_surface* surface, std::uint32_t serial) {
-    Record& window = *static_cast<Record*>(data);
+    Surface& window = *static_cast<Surface*>(data);
     xdg_surface_ack_configure(surface, serial);
     configured(window, window.pendingWidth, window.pendingHeight);
 }
@@ -240,7 +230,7 @@ libdecor_interface decorInterface = [] {
 }();
 
 void frameConfigure(libdecor_frame* frame, libdecor_configuration* configuration, void* data) {
-    Record& window = *static_cast<Record*>(data);
+    Surface& window = *static_cast<Surface*>(data);
     int width = 0;
     int height = 0;
     if (!libdecor_configuration_get_content_size(configuration, frame, &width, &height)) {
@@ -260,11 +250,11 @@ void frameConfigure(libdecor_frame* frame, libdecor_configuration* configuration
     configured(window, width, height);
 }
 void frameClose(libdecor_frame*, void* data) {
-    post(*static_cast<Record*>(data), platform::message::close, 0, 0);
+    native::reportClose(static_cast<Surface*>(data)->handle);
 }
 // Its subsurfaces are synchronised: they change with the window's next commit.
 void frameCommit(libdecor_frame*, void* data) {
-    wl_surface_commit(static_cast<Record*>(data)->surface);
+    wl_surface_commit(static_cast<Surface*>(data)->surface);
 }
 void frameDismissPopup(libdecor_frame*, const char*, void*) {}
 libdecor_frame_interface frameInterface = [] {
@@ -302,27 +292,21 @@ void startRepeat(xkb_keycode_t key) {
     if (timerfd_settime(s.repeatTimer, 0, &timer, nullptr) != 0) s.repeating = 0;
 }
 
-// The keysym that names a pressed key as Windows names it: its first keysym, so that Shift or
-// another layout does not rename it; but a keypad key follows NumLock and Shift through its
-// levels, as its virtual-key code does on Windows.
-xkb_keysym_t keysymOf(xkb_keycode_t key) {
+// The key's first keysym, and the one its modifiers give.
+std::uint32_t keyOf(xkb_keycode_t key) {
     State& s = state();
     const xkb_keysym_t* syms = nullptr;
     const int count = xkb_keymap_key_get_syms_by_level(s.keymap, key, 0, 0, &syms);
     const xkb_keysym_t first = count > 0 ? syms[0] : XKB_KEY_NoSymbol;
-    if (first < XKB_KEY_KP_Space || first > XKB_KEY_KP_Equal) return first;
-    return xkb_state_key_get_one_sym(s.keys, key);
+    return pressedKey(first, xkb_state_key_get_one_sym(s.keys, key));
 }
 
 void pressed(xkb_keycode_t key) {
     State& s = state();
     if (s.focus == nullptr || s.keys == nullptr) return;
-    const std::uint32_t code = platform::virtualKey(keysymOf(key));
-    const bool system =
-        xkb_state_mod_name_is_active(s.keys, XKB_MOD_NAME_ALT, XKB_STATE_MODS_EFFECTIVE) > 0 ||
-        code == platform::vk::menu || code == platform::vk::f10;
-    post(*s.focus, system ? platform::sysKeyDown : platform::message::keyDown, code,
-         1);  // repeat count 1
+    native::reportKey(
+        s.focus->handle, keyOf(key),
+        xkb_state_mod_name_is_active(s.keys, XKB_MOD_NAME_ALT, XKB_STATE_MODS_EFFECTIVE) > 0);
 }
 
 // The timer fired once or more since it was last read: one key message however many, so that
@@ -365,7 +349,7 @@ void keyboardKeymap(void*, wl_keyboard*, std::uint32_t format, std::int32_t fd,
 // that is no window's own is one of libdecor's, of the framed window activated last.
 void keyboardEnter(void*, wl_keyboard*, std::uint32_t, wl_surface* surface, wl_array*) {
     State& s = state();
-    Record* own = windowOf(surface);
+    Surface* own = surfaceOf(surface);
     s.focus = own != nullptr || surface == nullptr ? own : s.activeFrame;
 }
 void keyboardLeave(void*, wl_keyboard*, std::uint32_t, wl_surface*) {
@@ -468,13 +452,13 @@ void registryGlobalRemove(void*, wl_registry*, std::uint32_t name) {
     const auto found = std::find_if(s.outputs.begin(), s.outputs.end(),
                                     [name](const auto& output) { return output->name == name; });
     if (found == s.outputs.end()) return;
-    for (const auto& window : s.windows) {
+    for (const auto& window : s.surfaces) {
         auto& on = window->outputs;
         on.erase(std::remove(on.begin(), on.end(), found->get()), on.end());
     }
     wl_output_destroy((*found)->output);
     s.outputs.erase(found);
-    for (const auto& window : s.windows) followScale(*window);
+    for (const auto& window : s.surfaces) followScale(*window);
 }
 const wl_registry_listener registryListener{registryGlobal, registryGlobalRemove};
 
@@ -505,9 +489,9 @@ bool connect() {
 
 // --- The event loop.
 
-// Reads what the compositor sent, waiting up to timeout milliseconds (-1: for ever) when no
-// message is queued yet, and translates it; the key-repeat timer is read in the same wait.
-void pump(int timeout) {
+// Reads what the compositor sent, first waiting for it if asked and no message is queued yet,
+// and translates it; the key-repeat timer is read in the same wait.
+bool pump(bool wait) {
     State& s = state();
     while (wl_display_prepare_read(s.display) != 0) {
         if (wl_display_dispatch_pending(s.display) < 0) lost();
@@ -519,7 +503,9 @@ void pump(int timeout) {
     }
     pollfd fds[2] = {{wl_display_get_fd(s.display), POLLIN, 0}, {s.repeatTimer, POLLIN, 0}};
     const nfds_t count = s.repeatTimer >= 0 ? 2 : 1;
-    if (poll(fds, count, s.queue.empty() ? timeout : 0) < 0) fds[0].revents = fds[1].revents = 0;
+    if (poll(fds, count, wait && !native::messageQueued() ? -1 : 0) < 0) {
+        fds[0].revents = fds[1].revents = 0;
+    }
     if ((fds[0].revents & (POLLIN | POLLERR | POLLHUP)) != 0) {
         if (wl_display_read_events(s.display) < 0) lost();
     } else {
@@ -527,13 +513,11 @@ void pump(int timeout) {
     }
     if (wl_display_dispatch_pending(s.display) < 0) lost();
     if ((fds[1].revents & POLLIN) != 0) repeat();
+    return true;
 }
 
-// DestroyWindow: the procedure sees the destroy message while the window is still valid.
-void destroyWindow(Record& window) {
-    if (window.destroying) return;
-    window.destroying = true;
-    window.windowClass->procedure(handleOf(&window), platform::message::destroy, 0, 0);
+void destroySurface(native::Surface& surface) {
+    Surface& window = own(surface);
     State& s = state();
     if (s.focus == &window) {
         s.focus = nullptr;
@@ -541,7 +525,7 @@ void destroyWindow(Record& window) {
     }
     if (s.activeFrame == &window) s.activeFrame = nullptr;
     forgetPointer(window);
-    destroySurface(window);
+    destroyEglSurface(window);
     if (window.viewport != nullptr) {
         wp_fractional_scale_v1_destroy(window.fractionalScale);
         wp_viewport_destroy(window.viewport);
@@ -559,7 +543,7 @@ void destroyWindow(Record& window) {
 }
 
 // The shell's toplevel, and the compositor's frame around it where it offers one.
-bool frameByCompositor(Record& window, const char* title) {
+bool frameByCompositor(Surface& window, const char* title) {
     State& s = state();
     window.shellSurface = xdg_wm_base_get_xdg_surface(s.shell, window.surface);
     if (window.shellSurface == nullptr) return false;
@@ -571,7 +555,7 @@ bool frameByCompositor(Record& window, const char* title) {
     }
     xdg_toplevel_add_listener(window.toplevel, &toplevelListener, &window);
     xdg_toplevel_set_title(window.toplevel, title);
-    xdg_toplevel_set_app_id(window.toplevel, platform::applicationName);
+    xdg_toplevel_set_app_id(window.toplevel, native::applicationName);
     if (s.decorations != nullptr) {
         window.decoration =
             zxdg_decoration_manager_v1_get_toplevel_decoration(s.decorations, window.toplevel);
@@ -586,69 +570,33 @@ bool frameByCompositor(Record& window, const char* title) {
 }
 
 // libdecor's toplevel with the frame it draws itself.
-bool frameByLibdecor(Record& window, const char* title) {
+bool frameByLibdecor(Surface& window, const char* title) {
     State& s = state();
     if (s.decor == nullptr) s.decor = libdecor_new(s.display, &decorInterface);
     if (s.decor == nullptr) return false;
     window.frame = libdecor_decorate(s.decor, window.surface, &frameInterface, &window);
     if (window.frame == nullptr) return false;
     libdecor_frame_set_title(window.frame, title);
-    libdecor_frame_set_app_id(window.frame, platform::applicationName);
+    libdecor_frame_set_app_id(window.frame, native::applicationName);
     libdecor_frame_map(window.frame);
     return true;
 }
 
-// --- The operations of platform.h.
+// --- The seam.
 
-struct Module {};
-struct Icon {};
-
-platform::ModuleHandle moduleHandle() {
-    static Module module;
-    return reinterpret_cast<platform::ModuleHandle>(&module);
-}
-
-platform::IconHandle loadApplicationIcon() {
-    static Icon application;
-    return reinterpret_cast<platform::IconHandle>(&application);
-}
-
-// Icons come from the desktop file named by the app id, not from the program.
-platform::IconHandle loadIcon(platform::ModuleHandle, const char*) { return nullptr; }
-
-// The compositor shows its own arrow over a surface that sets none.
-platform::CursorHandle loadArrowCursor() {
-    static int arrow;
-    return reinterpret_cast<platform::CursorHandle>(&arrow);
-}
-
-platform::BrushHandle whiteBrush() {
-    static std::uint32_t white = 0xFFFFFFu;
-    return reinterpret_cast<platform::BrushHandle>(&white);
-}
-
-bool registerClass(const platform::WindowClass& windowClass) {
-    if (windowClass.name == nullptr || windowClass.procedure == nullptr) return false;
-    auto [position, added] = state().classes.emplace(windowClass.name, windowClass);
-    if (!added) return false;  // as on Windows, a class name is registered once
-    position->second.name = position->first.c_str();
-    return true;
-}
-
-platform::WindowHandle createWindow(const char* className, const char* title, int width, int height,
-                                    platform::ModuleHandle) {
+native::Surface* createSurface(WindowHandle handle, const WindowClass& windowClass,
+                               const char* title, int width, int height) {
     State& s = state();
-    const auto found = className != nullptr ? s.classes.find(className) : s.classes.end();
-    if (found == s.classes.end()) return nullptr;
-
-    auto window = std::make_unique<Record>();
-    window->windowClass = &found->second;
+    auto window = std::make_unique<Surface>();
+    window->handle = handle;
+    window->background = windowClass.background != nullptr ? windowClass.background->rgb
+                                                           : 0xFFFFFFu;
+    window->arrow = windowClass.cursor != nullptr;
     window->width = std::max(width, 1);  // no empty buffers
     window->height = std::max(height, 1);
     window->surface = wl_compositor_create_surface(s.compositor);
     if (window->surface == nullptr) return nullptr;
     wl_surface_add_listener(window->surface, &surfaceListener, window.get());
-    title = title != nullptr ? title : "";
     if (!(s.decorations == nullptr ? frameByLibdecor(*window, title)
                                    : frameByCompositor(*window, title))) {
         wl_surface_destroy(window->surface);
@@ -657,30 +605,21 @@ platform::WindowHandle createWindow(const char* className, const char* title, in
     drawAtFractionalScale(*window);
     chooseConfig(*window);
 
-    Record* created = window.get();
-    s.windows.push_back(std::move(window));
+    Surface* created = window.get();
+    s.surfaces.push_back(std::move(window));
     // The first configure comes in answer to a commit without a buffer.
     wl_surface_commit(created->surface);
     while (!created->configured) {
         if (wl_display_dispatch(s.display) < 0) lost();
     }
-    s.queue.clear();  // its size is the one the procedure hears of now
-    // As on Windows, the first size message is sent during creation, straight to the procedure.
-    created->windowClass->procedure(handleOf(created), platform::message::size,
-                                    platform::sizeRestored, clientSize(*created));
-    return handleOf(created);
-}
-
-platform::DeviceContextHandle deviceContext(platform::WindowHandle window) {
-    Record* record = liveWindow(window);
-    return record != nullptr ? reinterpret_cast<platform::DeviceContextHandle>(&record->dc)
-                             : nullptr;
+    reportSize(*created);
+    return created;
 }
 
 // The launcher's token asks the compositor to give the first window shown the focus, as a
 // program started from a click has it on Windows; a compositor that prevents focus stealing
 // would not give it otherwise. The window is mapped by then, as compositors require.
-void activate(const Record& window) {
+void activate(const Surface& window) {
     State& s = state();
     if (s.activationToken.empty()) return;
     if (s.activation != nullptr) {
@@ -690,131 +629,41 @@ void activate(const Record& window) {
 }
 
 // A Wayland window shows once a buffer is committed: the background's, here.
-bool showWindow(platform::WindowHandle window) {
-    Record* record = liveWindow(window);
-    if (record == nullptr) return false;
-    const bool wasVisible = record->shown;
-    if (!wasVisible) {
-        record->shown = true;
-        commitBackground(*record);
-        activate(*record);
-        wl_display_flush(state().display);
-    }
-    return wasVisible;
+void showSurface(native::Surface& surface) {
+    Surface& window = own(surface);
+    window.shown = true;
+    commitBackground(window);
+    activate(window);
+    wl_display_flush(state().display);
 }
 
-// The first paint of a shown window is sent straight to the procedure, as UpdateWindow does.
-bool updateWindow(platform::WindowHandle window) {
-    Record* record = liveWindow(window);
-    if (record == nullptr) return false;
-    if (record->shown && !record->painted) {
-        record->painted = true;
-        record->windowClass->procedure(window, platform::message::paint, 0, 0);
-    }
-    return true;
-}
-
-// In buffer pixels: the viewport GL draws into.
-bool clientRect(platform::WindowHandle window, platform::Rect& rect) {
-    const Record* record = liveWindow(window);
-    if (record == nullptr) return false;
-    rect = {0, 0, bufferSize(*record, record->width), bufferSize(*record, record->height)};
-    return true;
-}
-
-// The quit message comes before any window-system event.
-bool peekMessage(Message& out) {
-    State& s = state();
-    if (s.quitPosted) {
-        s.quitPosted = false;
-        out = {nullptr, platform::message::quit, static_cast<std::uintptr_t>(s.quitCode), 0};
-        return true;
-    }
-    if (s.queue.empty()) pump(0);
-    if (s.queue.empty()) return false;
-    out = s.queue.front();
-    s.queue.pop_front();
-    return true;
-}
-
-// Blocks in poll on the display's socket and the repeat timer: no processor time when idle.
-bool waitMessage() {
-    State& s = state();
-    if (!s.quitPosted && s.queue.empty()) pump(-1);
-    return true;
-}
-
-// Key messages already carry the virtual-key code; the window code uses no character messages.
-void translateMessage(const Message&) {}
-
-std::intptr_t dispatchMessage(const Message& message) {
-    Record* record = liveWindow(message.window);
-    if (record == nullptr) return 0;  // a thread message such as quit, or a destroyed window
-    return record->windowClass->procedure(message.window, message.message, message.wparam,
-                                          message.lparam);
-}
-
-std::intptr_t defaultProcedure(platform::WindowHandle window, std::uint32_t number, std::uintptr_t,
-                               std::intptr_t) {
-    Record* record = liveWindow(window);
-    if (record != nullptr && number == platform::message::close) destroyWindow(*record);
-    return 0;
-}
-
-void postQuitMessage(int exitCode) {
-    state().quitPosted = true;
-    state().quitCode = exitCode;
-}
-
-const Backend table{
-    moduleHandle,     loadApplicationIcon, loadIcon,          loadArrowCursor,  whiteBrush,
-    registerClass,    createWindow,        deviceContext,     showWindow,       updateWindow,
-    clientRect,       peekMessage,         waitMessage,       translateMessage, dispatchMessage,
-    defaultProcedure, postQuitMessage,     choosePixelFormat, setPixelFormat,   createContext,
-    makeCurrent,      deleteContext,       swapBuffers,
+const native::Backend table{
+    createSurface, showSurface, destroySurface, pump,        config,
+    createContext, makeCurrent, deleteContext,  swapBuffers,
 };
 
 }  // namespace
 
-// Never destroyed: mainContext deletes its GL context after every other static object is gone.
-State& state() {
-    static State* const instance = new State;
-    return *instance;
-}
+State& state() { return native::lasting<State>(); }
 
-WindowHandle handleOf(Record* record) { return reinterpret_cast<WindowHandle>(record); }
-
-Record* windowOf(wl_surface* surface) {
+Surface* surfaceOf(wl_surface* surface) {
     if (surface == nullptr) return nullptr;  // destroyed records hold null
-    for (const auto& window : state().windows) {
+    for (const auto& window : state().surfaces) {
         if (window->surface == surface) return window.get();
     }
     return nullptr;
 }
 
-void post(Record& window, std::uint32_t number, std::uintptr_t wparam, std::intptr_t lparam) {
-    state().queue.push_back({handleOf(&window), number, wparam, lparam});
-}
-
 // Rounded half away from zero, as the fractional scale's buffers are sized.
-int bufferSize(const Record& window, int surfaceLength) {
+int bufferSize(const Surface& window, int surfaceLength) {
     if (window.viewport == nullptr) return surfaceLength * window.scale;
     return (surfaceLength * window.preferredScale + 60) / 120;
 }
 
-DeviceContextRecord* liveDeviceContext(platform::DeviceContextHandle handle) {
-    for (const auto& window : state().windows) {
-        if (reinterpret_cast<platform::DeviceContextHandle>(&window->dc) == handle) {
-            return window->surface != nullptr ? &window->dc : nullptr;
-        }
-    }
-    return nullptr;
-}
-
 }  // namespace platform::wayland
 
-namespace platform {
+namespace platform::native {
 
 const Backend* waylandBackend() { return wayland::connect() ? &wayland::table : nullptr; }
 
-}  // namespace platform
+}  // namespace platform::native

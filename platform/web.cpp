@@ -1,107 +1,68 @@
-// Browser backend of platform/platform.h (Emscripten): the page's canvas is the window, the
-// page's DOM events are its messages and WebGL under the legacy GL emulation is its GL.
-#include "platform/platform.h"
+// Browser backend of the native seam (Emscripten): the page's canvas is the window's surface, the
+// page's DOM events are its reports and WebGL under the legacy GL emulation is its GL.
+#include "platform/dom_keys.h"
+#include "platform/native.h"
 
 #include <emscripten.h>
 #include <unistd.h>
 
 #include <cstdint>
 
-namespace platform {
+namespace {
 
-struct Window {
-    WindowProcedure procedure = nullptr;
-    bool shown = false;
-    bool destroyed = false;
-};
+using namespace platform;
 
-struct DeviceContext {
-    Window* window = nullptr;
-    int pixelFormat = 0;
+struct Surface : native::Surface {
+    WindowHandle handle = nullptr;  // the rules' window, which the page's events are reported for
 };
 
 // The emulation keeps one context, the page's; this record only says that it was made.
-struct RenderContext {};
-
-}  // namespace platform
-
-namespace {
-
-using platform::DeviceContext;
-using platform::RenderContext;
-using Record = platform::Window;
-
-// The canvas takes what any window-drawing RGBA request asks for: double-buffered, with depth.
-constexpr int pixelFormatIndex = 1;
+struct Context : native::Context {};
 
 struct State {
-    platform::WindowClass windowClass;  // the page has room for one class and one window
-    bool registered = false;
-    Record window;
-    DeviceContext dc{&window};
-    RenderContext context;
+    Surface canvas;  // the page has room for one window
+    bool made = false;
+    Context context;
     bool contextMade = false;
-    bool quitPosted = false;
-    int quitCode = 0;
 };
 
-// Never destroyed: mainContext deletes its GL context after every other static object is gone.
-State& state() {
-    static State* const instance = new State;
-    return *instance;
-}
+State& state() { return native::lasting<State>(); }
 
-// The page's events, translated as they arrive into [message, wparam, lparam] on a queue that
-// peekMessage empties; waitMessage sleeps until the next one (Module.isoviewWake).
+// The kinds of the page's events, as webNext hands them over: the kind, then its values.
+enum EventKind : std::int32_t { keyEvent, pointerEvent, sizeEvent, closeEvent };
+constexpr int eventFields = 6;
+
+// What MouseEvent.buttons says of each button.
+constexpr std::int32_t primaryButton = 1;
+constexpr std::int32_t secondaryButton = 2;
+constexpr std::int32_t auxiliaryButton = 4;
+
+// The page's events, queued as they arrive as {kind, values, key} on a queue that pump empties;
+// waitMessage sleeps until the next one (Module.isoviewWake).
 // clang-format off
-EM_JS(void, webListen, (), {
+EM_JS(void, webListen, (int keyKind, int pointerKind, int sizeKind, int closeKind), {
     const canvas = Module.canvas;
     const queue = Module.isoviewQueue = [];
     Module.isoviewFrames = 0;
     Module.isoviewHeapTop = 0;
-    const push = (message, wparam, lparam) => {
+    const push = (kind, values, key) => {
         if (Module.isoviewClosed) return;
-        queue.push([message, wparam, lparam]);
+        queue.push({kind: kind, values: values, key: key});
         const wake = Module.isoviewWake;
         Module.isoviewWake = null;
         if (wake) wake();
     };
-    // Windows' virtual-key codes; the DOM key is what the layout and NumLock made of the press.
-    const named = {
-        Backspace: 0x08, Tab: 0x09, Clear: 0x0C, Enter: 0x0D, Shift: 0x10, Control: 0x11,
-        Alt: 0x12, Pause: 0x13, CapsLock: 0x14, Escape: 0x1B, " ": 0x20, PageUp: 0x21,
-        PageDown: 0x22, End: 0x23, Home: 0x24, ArrowLeft: 0x25, ArrowUp: 0x26, ArrowRight: 0x27,
-        ArrowDown: 0x28, PrintScreen: 0x2C, Insert: 0x2D, Delete: 0x2E, Meta: 0x5B,
-        ContextMenu: 0x5D, NumLock: 0x90, ScrollLock: 0x91
-    };
-    const keypad = {"*": 0x6A, "+": 0x6B, "-": 0x6D, ".": 0x6E, ",": 0x6E, "/": 0x6F};
-    const moves = new Set([0x20, 0x21, 0x22, 0x23, 0x24, 0x25, 0x26, 0x27, 0x28]);
-    const virtualKey = (event) => {
-        const key = event.key;
-        const digit = key.length === 1 && key >= "0" && key <= "9";
-        if (event.location === 3 && digit) return 0x60 + Number(key);
-        if (event.location === 3 && key in keypad) return keypad[key];
-        if (key in named) return named[key];
-        const f = key.length > 1 && key[0] === "F" ? Number(key.slice(1)) : 0;
-        if (f >= 1 && f <= 24) return 0x6F + f;
-        const letter = key.length === 1 && key.toUpperCase() >= "A" && key.toUpperCase() <= "Z";
-        if (digit || letter) return key.toUpperCase().charCodeAt(0);
-        // Punctuation and other layouts' letters: browsers give Windows' own code here.
-        return event.keyCode || 0xFF;
-    };
+    // The keys that turn the view would scroll the page as well.
+    const moves = new Set([" ", "PageUp", "PageDown", "End", "Home", "ArrowLeft", "ArrowUp",
+                           "ArrowRight", "ArrowDown"]);
     window.addEventListener("keydown", (event) => {
-        const code = virtualKey(event);
-        // The turning keys would scroll the page as well.
-        if (moves.has(code)) event.preventDefault();
-        push(256, code, 1);
+        if (moves.has(event.key)) event.preventDefault();
+        push(keyKind, [event.location, event.keyCode, event.altKey ? 1 : 0], event.key);
     });
     canvas.addEventListener("mousemove", (event) => {
-        const x = Math.max(0, Math.round(event.offsetX)) & 0xFFFF;
-        const y = Math.max(0, Math.round(event.offsetY)) & 0xFFFF;
-        const flags = (event.buttons & 1) | ((event.buttons & 2) ? 2 : 0) |
-                      (event.shiftKey ? 4 : 0) | (event.ctrlKey ? 8 : 0) |
-                      ((event.buttons & 4) ? 0x10 : 0);
-        push(512, flags, x | (y << 16));
+        push(pointerKind, [Math.max(0, Math.round(event.offsetX)),
+                           Math.max(0, Math.round(event.offsetY)), event.buttons,
+                           event.shiftKey ? 1 : 0, event.ctrlKey ? 1 : 0]);
     });
     // The canvas follows its element's size: its pixels are the window's client area.
     new ResizeObserver(() => {
@@ -110,26 +71,39 @@ EM_JS(void, webListen, (), {
         if (width === canvas.width && height === canvas.height) return;
         canvas.width = width;
         canvas.height = height;
-        push(5, 0, (width & 0xFFFF) | ((height & 0xFFFF) << 16));
+        push(sizeKind, [width, height]);
     }).observe(canvas);
     // Closing the page closes the window; the page's own hook does the same, for its tests.
-    const close = () => push(16, 0, 0);
+    const close = () => push(closeKind, []);
     Module.isoviewClose = close;
     window.addEventListener("pagehide", close);
 });
 
-EM_JS(int, webPop, (int* out), {
+// The oldest event into fields (kind, values) and key (its key, if a key event); 0 if none.
+EM_JS(int, webNext, (std::int32_t* fields, char* key, int keySize), {
     const event = Module.isoviewQueue.shift();
     if (!event) return 0;
-    HEAP32[out >> 2] = event[0];
-    HEAP32[(out >> 2) + 1] = event[1];
-    HEAP32[(out >> 2) + 2] = event[2];
+    HEAP32[fields >> 2] = event.kind;
+    for (let i = 0; i < event.values.length; ++i) HEAP32[(fields >> 2) + 1 + i] = event.values[i];
+    stringToUTF8(event.key || "", key, keySize);
     return 1;
 });
 
-EM_ASYNC_JS(void, webWait, (), {
-    if (Module.isoviewQueue.length > 0) return;
-    await new Promise((resolve) => { Module.isoviewWake = resolve; });
+// Sleeps until the page's next event; one already queued returns at once. The page's wake runs
+// the program on in the event's own handler, where the program's end, which Emscripten throws
+// out of it as an ExitStatus, stops: out of a promise's callback it would be an error on the
+// page's console.
+EM_JS(void, webSleep, (), {
+    Asyncify.handleSleep((wakeUp) => {
+        if (Module.isoviewQueue.length > 0) return wakeUp();
+        Module.isoviewWake = () => {
+            try {
+                wakeUp();
+            } catch (error) {
+                if (!error || error.name !== "ExitStatus") throw error;
+            }
+        };
+    });
 });
 
 EM_JS(void, webStopListening, (), { Module.isoviewClosed = true; });
@@ -155,156 +129,106 @@ EM_JS(int, webSwap, (int heapTop), {
 });
 // clang-format on
 
-Record* liveWindow(platform::WindowHandle handle) {
-    Record* record = &state().window;
-    return handle == record && !record->destroyed ? record : nullptr;
+void report(const std::int32_t (&event)[eventFields], const char* key) {
+    const WindowHandle window = state().canvas.handle;
+    switch (event[0]) {
+    case keyEvent:
+        native::reportKey(window, domVirtualKey(key, event[1], event[2]), event[3] != 0);
+        return;
+    case pointerEvent: {
+        native::Held held;
+        held.left = (event[3] & primaryButton) != 0;
+        held.right = (event[3] & secondaryButton) != 0;
+        held.middle = (event[3] & auxiliaryButton) != 0;
+        held.shift = event[4] != 0;
+        held.control = event[5] != 0;
+        native::reportPointer(window, event[1], event[2], held);
+        return;
+    }
+    case sizeEvent:
+        native::reportSize(window, event[1], event[2]);
+        return;
+    case closeEvent:
+        native::reportClose(window);
+        return;
+    default:
+        return;
+    }
 }
 
-DeviceContext* liveDeviceContext(platform::DeviceContextHandle handle) {
-    return handle == &state().dc && !state().window.destroyed ? handle : nullptr;
-}
-
-}  // namespace
-
-namespace platform {
-
-// The page has no modules, icons, cursors or brushes of its own: any non-null handle stands in.
-ModuleHandle moduleHandle() { return reinterpret_cast<ModuleHandle>(&state()); }
-
-IconHandle loadApplicationIcon() { return reinterpret_cast<IconHandle>(&state()); }
-
-IconHandle loadIcon(ModuleHandle module, const char*) {
-    return module == moduleHandle() ? loadApplicationIcon() : nullptr;
-}
-
-CursorHandle loadArrowCursor() { return reinterpret_cast<CursorHandle>(&state()); }
-
-BrushHandle whiteBrush() { return reinterpret_cast<BrushHandle>(&state()); }
-
-bool registerClass(const WindowClass& windowClass) {
-    State& s = state();
-    if (s.registered || windowClass.procedure == nullptr || windowClass.name == nullptr)
-        return false;
-    s.windowClass = windowClass;
-    s.registered = true;
-    return true;
-}
+// --- The seam.
 
 // The canvas is there before the program starts; its page decides where it is and how big.
-WindowHandle createWindow(const char*, const char*, int, int, ModuleHandle) {
+native::Surface* createSurface(WindowHandle window, const WindowClass&, const char*, int, int) {
     State& s = state();
-    if (!s.registered || s.window.procedure != nullptr) return nullptr;
-    s.window.procedure = s.windowClass.procedure;
-    webListen();
-    return &s.window;
+    if (s.made) return nullptr;
+    s.made = true;
+    s.canvas.handle = window;
+    webListen(keyEvent, pointerEvent, sizeEvent, closeEvent);
+    native::reportSize(window, webClientWidth(), webClientHeight());
+    return &s.canvas;
 }
 
-DeviceContextHandle deviceContext(WindowHandle window) {
-    return liveWindow(window) != nullptr ? &state().dc : nullptr;
-}
+// The page shows the canvas, in the page's white, from its start.
+void showSurface(native::Surface&) {}
 
-bool showWindow(WindowHandle window) {
-    Record* record = liveWindow(window);
-    if (record == nullptr) return false;
-    const bool wasShown = record->shown;
-    record->shown = true;
-    return wasShown;
-}
-
-// The page paints the canvas's white itself; the program has no paint handler.
-bool updateWindow(WindowHandle window) { return liveWindow(window) != nullptr; }
-
-bool clientRect(WindowHandle window, Rect& rect) {
-    if (liveWindow(window) == nullptr) return false;
-    rect = {0, 0, webClientWidth(), webClientHeight()};
-    return true;
-}
-
-// The quit message comes before any page event.
-bool peekMessage(Message& out) {
-    State& s = state();
-    if (s.quitPosted) {
-        s.quitPosted = false;
-        out = {nullptr, message::quit, static_cast<std::uintptr_t>(s.quitCode), 0};
-        return true;
-    }
-    int event[3];
-    if (webPop(event) == 0) return false;
-    out = {&s.window, static_cast<std::uint32_t>(event[0]), static_cast<std::uintptr_t>(event[1]),
-           static_cast<std::intptr_t>(event[2])};
-    return true;
-}
+// No more events once the window is destroyed.
+void destroySurface(native::Surface&) { webStopListening(); }
 
 // The page can always send another event; the program sleeps until it does.
-bool waitMessage() {
-    if (!state().quitPosted) webWait();
+bool pump(bool wait) {
+    if (wait) webSleep();
+    std::int32_t event[eventFields] = {};
+    char key[64];
+    while (webNext(event, key, sizeof key) != 0) report(event, key);
     return true;
 }
 
-// Key messages already carry the virtual-key code; the window code uses no character messages.
-void translateMessage(const Message&) {}
-
-std::intptr_t dispatchMessage(const Message& message) {
-    Record* record = liveWindow(message.window);
-    if (record == nullptr) return 0;
-    return record->procedure(message.window, message.message, message.wparam, message.lparam);
+// The canvas takes what any window request of RGBA pixels for OpenGL with double buffering asks
+// for, with depth.
+const configs::Config* config(const native::Surface&) {
+    static const configs::Config canvas = [] {
+        configs::Config c;
+        c.window = true;
+        c.rgba = true;
+        c.doubleBuffer = true;
+        c.visualDepth = 24;
+        c.trueColor = true;
+        c.colorBits = 32;
+        c.depthBits = 24;
+        return c;
+    }();
+    return &canvas;
 }
 
-// Closing destroys the window as DestroyWindow does: the destroy message, then no more events.
-std::intptr_t defaultProcedure(WindowHandle window, std::uint32_t number, std::uintptr_t,
-                               std::intptr_t) {
-    Record* record = liveWindow(window);
-    if (record == nullptr || number != message::close) return 0;
-    webStopListening();
-    record->procedure(window, message::destroy, 0, 0);
-    record->destroyed = true;
-    return 0;
-}
-
-void postQuitMessage(int exitCode) {
-    state().quitPosted = true;
-    state().quitCode = exitCode;
-}
-
-int choosePixelFormat(DeviceContextHandle dc, const PixelFormat& format) {
-    if (liveDeviceContext(dc) == nullptr || format.pixelType != pixel::typeRGBA) return 0;
-    return (format.flags & pixel::supportOpenGL) != 0 ? pixelFormatIndex : 0;
-}
-
-// As on Windows, a device context has its pixel format set once; the same one again succeeds.
-bool setPixelFormat(DeviceContextHandle dc, int index, const PixelFormat&) {
-    DeviceContext* context = liveDeviceContext(dc);
-    if (context == nullptr || index != pixelFormatIndex) return false;
-    if (context->pixelFormat != 0 && context->pixelFormat != index) return false;
-    context->pixelFormat = index;
-    return true;
-}
-
-RenderContextHandle createContext(DeviceContextHandle dc) {
+native::Context* createContext(native::Surface&) {
     State& s = state();
-    const DeviceContext* context = liveDeviceContext(dc);
-    if (context == nullptr || context->pixelFormat == 0 || s.contextMade) return nullptr;
-    if (webCreateContext() == 0) return nullptr;
+    if (s.contextMade || webCreateContext() == 0) return nullptr;
     s.contextMade = true;
     return &s.context;
 }
 
 // The page's one context is current from its making; releasing it leaves nothing to do.
-bool makeCurrent(DeviceContextHandle dc, RenderContextHandle context) {
-    if (context == nullptr) return true;
-    return context == &state().context && liveDeviceContext(dc) != nullptr;
-}
+bool makeCurrent(native::Surface*, native::Context*) { return true; }
 
-bool deleteContext(RenderContextHandle context) {
-    State& s = state();
-    if (context != &s.context || !s.contextMade) return false;
-    s.contextMade = false;
-    return true;
-}
+void deleteContext(native::Context&) { state().contextMade = false; }
 
-bool swapBuffers(DeviceContextHandle dc) {
-    if (liveDeviceContext(dc) == nullptr || !state().contextMade) return false;
+bool swapBuffers(native::Surface&) {
+    if (!state().contextMade) return false;
     return webSwap(static_cast<int>(reinterpret_cast<std::intptr_t>(sbrk(0)))) != 0;
 }
 
-}  // namespace platform
+const native::Backend page{
+    createSurface, showSurface, destroySurface, pump,        config,
+    createContext, makeCurrent, deleteContext,  swapBuffers,
+};
+
+}  // namespace
+
+namespace platform::native {
+
+const Backend& backend() { return page; }
+
+bool wait() { return pump(true); }
+
+}  // namespace platform::native

@@ -37,6 +37,12 @@ inline void clearColor(GLfloat r, GLfloat g, GLfloat b, GLfloat a) {
                    mesaLevel(a) / 255.0f);
 }
 
+// WebGL has no perspective-correction hint, and the browser reports the call on its console; its
+// rasterizer interpolates in perspective anyway.
+inline void hint(GLenum target, GLenum mode) {
+    if (target != GL_PERSPECTIVE_CORRECTION_HINT) ::glHint(target, mode);
+}
+
 // The emulation has no glGetDoublev; the program asks it for its two matrices only, which the
 // emulation keeps in single precision anyway.
 inline void getDoublev(GLenum name, GLdouble* values) {
@@ -51,4 +57,5 @@ inline void getDoublev(GLenum name, GLdouble* values) {
 #define glColor3f webgl::color3f
 #define glVertex3f webgl::vertex3f
 #define glClearColor webgl::clearColor
+#define glHint webgl::hint
 #define glGetDoublev webgl::getDoublev

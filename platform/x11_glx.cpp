@@ -1,9 +1,6 @@
-// The GLX half of the X11 backend: the config each window is made with, and the pixel format,
-// contexts and buffers of platform/platform.h on it.
-#include "platform/backend.h"
+// The GLX half of the X11 backend: the config each window is made with, and the contexts and
+// buffers of the seam on it.
 #include "platform/x11_internal.h"
-
-#include <algorithm>
 
 namespace platform::x11 {
 
@@ -32,12 +29,7 @@ configs::Config describe(Display* display, GLXFBConfig config, const XVisualInfo
     return c;
 }
 
-std::vector<std::unique_ptr<RenderContext>>::iterator knownContext(
-    platform::RenderContextHandle handle) {
-    std::vector<std::unique_ptr<RenderContext>>& contexts = state().contexts;
-    return std::find_if(contexts.begin(), contexts.end(),
-                        [handle](const auto& context) { return context.get() == handle; });
-}
+const Surface& own(const native::Surface& surface) { return static_cast<const Surface&>(surface); }
 
 }  // namespace
 
@@ -76,74 +68,54 @@ GLXFBConfig chooseConfig(Display* display, int screen, XVisualInfo& visual,
 // Mesa's software rasterizer reads a drawable's size after a swap or when a context is bound to
 // another drawable, not on a rebind to the same one: a detour through a second GLX drawable of the
 // same window makes the next frame fill the new size. The context's state goes with it unchanged.
-void followSize(const Record& window) {
+void followSize(const Surface& surface) {
     Display* display = state().display;
     const GLXContext context = glXGetCurrentContext();
-    if (context == nullptr || glXGetCurrentDrawable() != window.xid) return;
+    if (context == nullptr || glXGetCurrentDrawable() != surface.xid) return;
     state().lastError = 0;
-    const GLXWindow detour = glXCreateWindow(display, window.config, window.xid, nullptr);
+    const GLXWindow detour = glXCreateWindow(display, surface.config, surface.xid, nullptr);
     XSync(display, False);
     if (detour == 0 || state().lastError != 0) return;
     // A failed bind leaves the previous one current; nothing may stay bound to the detour.
     if (glXMakeContextCurrent(display, detour, detour, context) &&
-        !glXMakeCurrent(display, window.xid, context)) {
+        !glXMakeCurrent(display, surface.xid, context)) {
         glXMakeCurrent(display, None, nullptr);
     }
     glXDestroyWindow(display, detour);
 }
 
-// The context operations of platform.h; backend.cpp forwards to them when X11 was chosen.
+// --- The GL operations of the seam.
 
-int choosePixelFormat(DeviceContextHandle dc, const PixelFormat& format) {
-    const DeviceContext* context = liveDeviceContext(dc);
-    if (context == nullptr || context->window->config == nullptr) return 0;
-    return windowPixelFormatFor(&context->window->described, format);
+const configs::Config* config(const native::Surface& surface) {
+    return own(surface).config != nullptr ? &own(surface).described : nullptr;
 }
 
-bool setPixelFormat(DeviceContextHandle dc, int index, const PixelFormat&) {
-    DeviceContext* context = liveDeviceContext(dc);
-    if (context == nullptr || context->window->config == nullptr) return false;
-    return setWindowPixelFormat(context->pixelFormat, &context->window->described, index);
-}
-
-RenderContextHandle createContext(DeviceContextHandle dc) {
-    const DeviceContext* context = liveDeviceContext(dc);
-    if (context == nullptr || context->pixelFormat == 0) return nullptr;
-    const GLXFBConfig config = context->window->config;
+native::Context* createContext(native::Surface& surface) {
+    const GLXFBConfig fbConfig = own(surface).config;
     const GLXContext glx =
-        glXCreateNewContext(state().display, config, GLX_RGBA_TYPE, nullptr, True);
+        glXCreateNewContext(state().display, fbConfig, GLX_RGBA_TYPE, nullptr, True);
     if (glx == nullptr) return nullptr;
-    state().contexts.push_back(std::make_unique<RenderContext>(RenderContext{glx, config}));
-    return state().contexts.back().get();
+    return new Context{{}, glx, fbConfig};
 }
 
-// With no context, nothing is current and the device context is not looked at.
-bool makeCurrent(DeviceContextHandle dc, RenderContextHandle context) {
+bool makeCurrent(native::Surface* surface, native::Context* context) {
     Display* display = state().display;
     if (context == nullptr) return display == nullptr || glXMakeCurrent(display, None, nullptr);
-    const auto render = knownContext(context);
-    const DeviceContext* device = liveDeviceContext(dc);
-    if (render == state().contexts.end() || device == nullptr || device->pixelFormat == 0 ||
-        (*render)->config != device->window->config) {
-        return false;
-    }
-    return glXMakeCurrent(display, device->window->xid, (*render)->glx) == True;
+    const Context& glx = static_cast<const Context&>(*context);
+    if (glx.config != own(*surface).config) return false;
+    return glXMakeCurrent(display, own(*surface).xid, glx.glx) == True;
 }
 
-bool deleteContext(RenderContextHandle context) {
-    State& s = state();
-    const auto found = knownContext(context);
-    if (found == s.contexts.end()) return false;
-    if (glXGetCurrentContext() == (*found)->glx) glXMakeCurrent(s.display, None, nullptr);
-    glXDestroyContext(s.display, (*found)->glx);
-    s.contexts.erase(found);
-    return true;
+void deleteContext(native::Context& context) {
+    Display* display = state().display;
+    const Context* glx = static_cast<const Context*>(&context);
+    if (glXGetCurrentContext() == glx->glx) glXMakeCurrent(display, None, nullptr);
+    glXDestroyContext(display, glx->glx);
+    delete glx;
 }
 
-bool swapBuffers(DeviceContextHandle dc) {
-    const DeviceContext* device = liveDeviceContext(dc);
-    if (device == nullptr || device->pixelFormat == 0) return false;
-    glXSwapBuffers(state().display, device->window->xid);
+bool swapBuffers(native::Surface& surface) {
+    glXSwapBuffers(state().display, own(surface).xid);
     return true;
 }
 

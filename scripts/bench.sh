@@ -16,9 +16,9 @@ build/bench/bench/isoview_bench --benchmark_repetitions=5 --benchmark_report_agg
 
 # The page against the native viewer: keys sent to each, frames counted where each shows them.
 cmake --build --preset bench --target isoview native_keys wayland_keys wayland_minimal
-tests/support/with-xvfb.sh bench/native-keys.sh build/bench/bench/native_keys build/bench/app/isoview
+tools/with-xvfb.sh bench/native-keys.sh build/bench/bench/native_keys build/bench/app/isoview
 # The viewer as a Wayland client beside a minimal one, in turns on a private headless sway.
 build/bench/bench/wayland_keys build/bench/app/isoview build/bench/bench/wayland_minimal
 scripts/install-deps.sh web
 scripts/web-build.sh tests >/dev/null
-NODE_PATH=$PWD/build/web/npm/node_modules node bench/web_bench.js build/web/app
+NODE_PATH=$PWD/build/web/npm/node_modules node bench/web_bench.js build/web/page

@@ -20,10 +20,10 @@ if [ "${ISOVIEW_IDLE_CPU_INNER:-}" != 1 ]; then
   if [ -f build/windows/CMakeCache.txt ]; then
     cmake --build build/windows --target window_loop >/dev/null
   fi
-  ISOVIEW_IDLE_CPU_INNER=1 exec tests/support/with-xvfb.sh "$0" "$seconds"
+  ISOVIEW_IDLE_CPU_INNER=1 exec tools/with-xvfb.sh "$0" "$seconds"
 fi
 
-source tests/support/find-window.sh
+source tools/find-window.sh
 
 # Utime + stime of a process, in clock ticks; 0 once it is gone.
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null || echo 0; }
@@ -61,7 +61,7 @@ measure() {
   window=$(wait_window "$pid") || { echo "idle-cpu.sh: $* showed no window" >&2; exit 1; }
   local -a pids
   pids=($(tree "$pid"))
-  [ "$1" != tests/support/wine-run.sh ] || pids+=($(wineserver_pid))
+  [ "$1" != tests/support/wine/wine-run.sh ] || pids+=($(wineserver_pid))
   local before=0 after=0 p
   for p in "${pids[@]}"; do before=$((before + $(cpu_ticks "$p"))); done
   sleep "$seconds"
@@ -76,8 +76,8 @@ measure() {
 measure "idle window, waiting loop:" "$program"
 measure "idle window, polling loop (--poll):" "$program" --poll
 if [ -f "$windows_program" ]; then
-  measure "Windows build under Wine, waiting loop:" tests/support/wine-run.sh "$windows_program"
-  measure "Windows build under Wine, polling loop:" tests/support/wine-run.sh "$windows_program" --poll
+  measure "Windows build under Wine, waiting loop:" tests/support/wine/wine-run.sh "$windows_program"
+  measure "Windows build under Wine, polling loop:" tests/support/wine/wine-run.sh "$windows_program" --poll
   # The session lives on this X server: end it before the server goes.
   WINEPREFIX=$prefix wineserver -k 2>/dev/null && WINEPREFIX=$prefix wineserver -w || true
 fi

@@ -35,6 +35,7 @@ case ${1:-test} in
               dpkg-dev file
               libxres-dev  # what the X server holds for a client, counted in the X11 tests
               sway grim wtype  # the Wayland tests: compositor, screenshots, virtual keyboard
+              firefox-esr imagemagick  # the page's second engine; the native pictures it is held to
               libdecor-0-plugin-1-cairo  # the frame libdecor draws under weston
               clang-format  # the format check
               lintian desktop-file-utils appstream  # the Debian packages' checks

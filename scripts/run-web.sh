@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh web
 scripts/web-build.sh tests
-page=build/web/app
+page=build/web/page
 export NODE_PATH=$PWD/build/web/npm/node_modules
 
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
@@ -14,4 +14,4 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   exec node tests/web/run_page.js "$page"
 fi
 echo "No display: showing the page in headless Chromium."
-exec node tests/web/run_page.js "$page" "$PWD/$page/isoview.png"
+exec node tests/web/run_page.js "$page" "$PWD/build/web/isoview.png"

@@ -16,11 +16,11 @@ if [ "${ISOVIEW_RUN_INNER:-}" != 1 ]; then
   fi
   echo "No usable X display: running the viewer on a virtual one."
   cmake --build "$build" --target wm-close >/dev/null
-  ISOVIEW_RUN_INNER=1 exec tests/support/with-xvfb.sh "$0"
+  ISOVIEW_RUN_INNER=1 exec tools/with-xvfb.sh "$0"
 fi
 
 # Here on the virtual display that with-xvfb.sh started, and ends after this.
-source tests/support/find-window.sh
+source tools/find-window.sh
 "$viewer" &
 viewer_pid=$!
 trap '[ -z "$viewer_pid" ] || kill "$viewer_pid" 2>/dev/null || true' EXIT

@@ -32,7 +32,7 @@ scripts/web-build.sh tests "$PWD/build/native/app/isoview"
 ctest --test-dir build/web -j "$jobs" --output-on-failure --no-tests=error
 
 # The Windows build, its tests under Wine. DISPLAY is dropped so that each display test gets a
-# private Xvfb from tests/support/wine-run.sh rather than a window on the caller's screen.
+# private Xvfb from tests/support/wine/wine-run.sh rather than a window on the caller's screen.
 cmake --preset windows
 cmake --build --preset windows -j "$jobs"
 env -u DISPLAY ctest --preset windows -j "$jobs"

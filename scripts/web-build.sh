@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds the page with Emscripten into build/web (emcmake, Release): isoview.js, isoview.wasm
-# and index.html in build/web/app, with the page's tests unless told "page"; for those it
-# installs the npm packages of tests/web/package-lock.json into build/web/npm.
+# Builds the page with Emscripten into build/web (the web preset, Release): index.html,
+# isoview.js and isoview.wasm in build/web/page, with the page's tests unless told "page"; for
+# those it installs the npm packages of tests/web/package-lock.json into build/web/npm.
 # Usage: scripts/web-build.sh [page|tests] [NATIVE_VIEWER]
 #   NATIVE_VIEWER: the viewer whose pictures the tests compare with (build/native/app/isoview)
 # Each step has a time limit: an Emscripten that stalls fails the build, naming its version.
@@ -15,10 +15,12 @@ fail() {
   echo "web-build.sh: $*" >&2
   exit 1
 }
-command -v emcmake >/dev/null || fail "no emcmake here: Debian's emscripten package has it"
+command -v emcc >/dev/null || fail "no emcc here: Debian's emscripten package has it"
 # emcc runs under whatever node is first on PATH; Debian's node-acorn is found through this.
 export NODE_PATH=/usr/share/nodejs
-version=$(timeout 60 emcc --version 2>&1 | head -n 1) || fail "emcc --version failed: $version"
+# The whole output first: a pipe into head would kill emcc with SIGPIPE when head ends first.
+output=$(timeout 60 emcc --version 2>&1) || fail "emcc --version failed: $output"
+version=${output%%$'\n'*}
 
 # step LIMIT WHAT COMMAND...: runs COMMAND, failing on its error or after LIMIT seconds.
 step() {
@@ -31,9 +33,9 @@ step() {
 
 testing=ON
 [ "$what" = page ] && testing=OFF
-step 300 "configuring $build" emcmake cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DBUILD_TESTING="$testing" -DISOVIEW_NATIVE_VIEWER="$native" >/dev/null
-step 900 "building $build" cmake --build "$build" -j "${ISOVIEW_JOBS:-$(nproc)}"
+step 300 "configuring $build" cmake --preset web -DBUILD_TESTING="$testing" \
+  -DISOVIEW_NATIVE_VIEWER="$native" >/dev/null
+step 900 "building $build" cmake --build --preset web -j "${ISOVIEW_JOBS:-$(nproc)}"
 
 [ "$testing" = ON ] || exit 0
 # Again only when the lock file changed; npm talks to its registry alone.
@@ -41,6 +43,5 @@ npm=$build/npm
 if ! cmp -s tests/web/package-lock.json "$npm/package-lock.json" || [ ! -d "$npm/node_modules" ]; then
   mkdir -p "$npm"
   cp tests/web/package.json tests/web/package-lock.json "$npm/"
-  step 300 "npm ci in $npm" env PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 \
-    npm ci --prefix "$npm" --no-audit --no-fund --loglevel=error
+  step 300 "npm ci in $npm" npm ci --prefix "$npm" --no-audit --no-fund --loglevel=error
 fi

@@ -4,8 +4,8 @@
 #include "app/scene.h"
 #include "platform/gl.h"
 #include "platform/platform.h"
-#include "tests/support/gl_matrix.h"
-#include "tests/support/scene_view.h"
+#include "tests/support/gl/gl_matrix.h"
+#include "tests/support/reference/scene_view.h"
 #include "window/gl_context.h"
 #include "window/window.h"
 

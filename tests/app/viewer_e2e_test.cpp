@@ -1,7 +1,7 @@
 // The real viewer on a real X server with no window manager: what it shows before and after
 // keys, mouse moves and resizes, how it closes, and how it ends without a display.
-#include "tests/support/viewer_harness.h"
-#include "tests/support/x11_tools.h"
+#include "tests/support/viewer/viewer_harness.h"
+#include "tests/support/x11/x11_tools.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -195,7 +195,7 @@ constexpr const char* kGlxShim = nullptr;
 // Wine looks its GLX functions up in the library it loaded itself, past any preloaded one.
 constexpr char kNoGlxShim[] = "a preloaded GLX shim does not reach Wine's GLX";
 
-// The variables that preload the GLX shim (tests/support/glx_shim.cpp) in the given mode.
+// The variables that preload the GLX shim (tests/support/x11/glx_shim.cpp) in the given mode.
 std::vector<std::string> glxShim(const char* mode) {
     return {std::string("LD_PRELOAD=") + kGlxShim, std::string("ISOVIEW_GLX_SHIM=") + mode};
 }

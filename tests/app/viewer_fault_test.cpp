@@ -1,6 +1,6 @@
 // The real viewer when its world fails: the X server dies under it, or it is sent a signal that
 // ends programs. Either must end it promptly, never leave it hanging or spinning.
-#include "tests/support/viewer_harness.h"
+#include "tests/support/viewer/viewer_harness.h"
 
 #include <signal.h>
 

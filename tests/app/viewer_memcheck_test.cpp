@@ -1,7 +1,7 @@
 // The real viewer under valgrind's memcheck on a real X server: a first key, a turn with each
 // rotation key and a close, with no memory error and no block definitely lost. What the loader
 // and the GL driver report of themselves is suppressed (ISOVIEW_MEMCHECK_SUPPRESSIONS).
-#include "tests/support/viewer_harness.h"
+#include "tests/support/viewer/viewer_harness.h"
 
 #include <chrono>
 #include <sstream>

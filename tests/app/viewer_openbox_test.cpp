@@ -1,7 +1,7 @@
 // The real viewer under openbox, a reparenting window manager, driven through it as a person on
 // a desktop would: activated to get the keys, iconified, maximised and closed on request.
-#include "tests/support/viewer_harness.h"
-#include "tests/support/x11_tools.h"
+#include "tests/support/viewer/viewer_harness.h"
+#include "tests/support/x11/x11_tools.h"
 
 #include <cstdio>
 #include <functional>

@@ -1,8 +1,8 @@
 // The real viewer under load on a real X server with no window manager: thousands of key
 // presses as fast as it takes them, and storms of resizes and mouse moves before and after the
 // first key. Keys go in batches, each waiting for its frames, so the viewer's queue stays short.
-#include "tests/support/soak.h"
-#include "tests/support/viewer_harness.h"
+#include "tests/support/viewer/soak.h"
+#include "tests/support/viewer/viewer_harness.h"
 
 #include <sys/types.h>
 

@@ -1,8 +1,8 @@
 // The real viewer as a Wayland client of a private headless sway under load: the soak's keys in
 // batches, each waited for until the viewer has stopped drawing, its resident size held flat.
-#include "tests/support/soak.h"
-#include "tests/support/sway.h"
-#include "tests/support/viewer_harness.h"
+#include "tests/support/viewer/soak.h"
+#include "tests/support/viewer/viewer_harness.h"
+#include "tests/support/wayland/sway.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,10 +1,10 @@
 // The real viewer as a native Wayland client of a private headless sway, beside the same viewer
 // on the private Xvfb as the reference for its pictures.
-#include "tests/support/glx_configs.h"
-#include "tests/support/sway.h"
-#include "tests/support/viewer_harness.h"
-#include "tests/support/wayland_clients.h"
-#include "tests/support/weston.h"
+#include "tests/support/viewer/viewer_harness.h"
+#include "tests/support/wayland/sway.h"
+#include "tests/support/wayland/wayland_clients.h"
+#include "tests/support/wayland/weston.h"
+#include "tests/support/x11/glx_configs.h"
 
 #include <unistd.h>
 

@@ -1,7 +1,7 @@
 // The real viewer as an X client of a Wayland desktop: Xwayland under weston, whose X window
 // manager frames the window; Xwayland draws GL in software there.
-#include "tests/support/viewer_harness.h"
-#include "tests/support/x11_tools.h"
+#include "tests/support/viewer/viewer_harness.h"
+#include "tests/support/x11/x11_tools.h"
 
 namespace {
 

@@ -42,8 +42,8 @@
 #include "iso/component_cube.h"
 #include "iso/grid.h"
 #include "iso/surface.h"
-#include "tests/support/cout_capture.h"
-#include "tests/support/literal.h"
+#include "tests/support/reference/literal.h"
+#include "tests/support/streams/cout_capture.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "tests/support/literal.h"
+#include "tests/support/reference/literal.h"
 
 namespace {
 

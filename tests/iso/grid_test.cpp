@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/flush_counter.h"
+#include "tests/support/streams/flush_counter.h"
 
 #include <limits>
 #include <sstream>

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "app/field.h"
-#include "tests/support/literal.h"
-#include "tests/support/reference_scene.h"
+#include "tests/support/reference/literal.h"
+#include "tests/support/reference/reference_scene.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <utility>
 
 #include "app/field.h"
-#include "tests/support/cout_capture.h"
-#include "tests/support/reference_scene.h"
+#include "tests/support/reference/reference_scene.h"
+#include "tests/support/streams/cout_capture.h"
 
 using isoview::CornerOffset;
 using isoview::cubeCorners;

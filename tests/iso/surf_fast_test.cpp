@@ -14,8 +14,8 @@
 
 #include "iso/combination.h"
 #include "iso/iso_grid.h"
-#include "tests/support/literal.h"
-#include "tests/support/reference_scene.h"
+#include "tests/support/reference/literal.h"
+#include "tests/support/reference/reference_scene.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // draw() in a real GL context: feedback mode shows exactly the triangles it emitted.
 #include "iso/surf.h"
 #include "iso/surface.h"
-#include "tests/support/cout_capture.h"
-#include "tests/support/gl_context.h"
-#include "tests/support/gl_feedback.h"
-#include "tests/support/reference_scene.h"
+#include "tests/support/gl/gl_context.h"
+#include "tests/support/gl/gl_feedback.h"
+#include "tests/support/reference/reference_scene.h"
+#include "tests/support/streams/cout_capture.h"
 
 #include <gtest/gtest.h>
 

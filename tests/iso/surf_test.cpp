@@ -1,8 +1,8 @@
 #include "iso/surf.h"
 
 #include "iso/iso_grid.h"
-#include "tests/support/cout_capture.h"
-#include "tests/support/reference_scene.h"
+#include "tests/support/reference/reference_scene.h"
+#include "tests/support/streams/cout_capture.h"
 
 #include <gtest/gtest.h>
 

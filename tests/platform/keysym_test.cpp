@@ -118,4 +118,33 @@ TEST(KeysymTable, EveryOtherKeyIsFF) {
     });
 }
 
+// A pressed key is named by its first keysym, whatever the modifiers make of it, except on the
+// keypad, whose keys are what NumLock and Shift make of them. Both ends of the keypad's keysyms
+// follow the modifiers; the keysyms beside them do not.
+TEST(KeysymTable, APressedKeyIsItsFirstKeysymButOnTheKeypad) {
+    struct Press {
+        const char* what;
+        std::uint32_t first;
+        std::uint32_t shifted;
+        std::uint32_t code;
+    };
+    // clang-format off
+    const Press presses[] = {
+        {"a with Shift", XK_a, XK_A, 0x41},
+        {"1 with Shift", XK_1, XK_exclam, 0x31},
+        {"Up, whatever the level gives", XK_Up, XK_KP_8, 0x26},
+        {"KP_Up with NumLock on", XK_KP_Up, XK_KP_8, 0x68},
+        {"KP_Up with NumLock off", XK_KP_Up, XK_KP_Up, 0x26},
+        {"KP_Delete with NumLock on", XK_KP_Delete, XK_KP_Decimal, 0x6E},
+        {"KP_Space, the keypad's first", XK_KP_Space, XK_KP_5, 0x65},
+        {"KP_Equal, the keypad's last", XK_KP_Equal, XK_KP_5, 0x65},
+        {"Num_Lock, beside the keypad", XK_Num_Lock, XK_KP_5, 0x90},
+        {"F1, after the keypad", XK_F1, XK_KP_5, 0x70},
+    };
+    // clang-format on
+    for (const Press& press : presses) {
+        EXPECT_EQ(platform::pressedKey(press.first, press.shifted), press.code) << press.what;
+    }
+}
+
 }  // namespace

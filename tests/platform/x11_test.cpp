@@ -1,8 +1,8 @@
 // The X11 backend on a real X server: native events in, Win32 message numbers and key codes out.
 #include "platform/gl.h"
 #include "platform/platform.h"
-#include "tests/support/glx_configs.h"
-#include "tests/support/x11_tools.h"
+#include "tests/support/x11/glx_configs.h"
+#include "tests/support/x11/x11_tools.h"
 
 #include <gtest/gtest.h>
 // After GoogleTest: Xlib defines macros such as None and Bool.

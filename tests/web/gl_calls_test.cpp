@@ -210,15 +210,17 @@ const std::vector<Row>& rows() {
              triangle(0.0f, 1.0f, 0.0f, 0.25f);
              return expectPixel(400, 300, {0, 255, 0});
          }},
-        // WebGL has no such hint and raises INVALID_ENUM, which the viewer never reads.
-        {"glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST): drawing goes on unchanged",
+        // WebGL has no such hint: passed on, it raises INVALID_ENUM and a console warning.
+        {"glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST): no GL error, drawing unchanged",
          [] {
              reset();
-             glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
              while (glGetError() != GL_NO_ERROR) {
              }
+             glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+             const GLenum error = glGetError();
              triangle(0.0f, 0.0f, 1.0f, 0.0f);
-             return expectPixel(400, 300, {0, 0, 255});
+             return (error == GL_NO_ERROR ? "" : "GL error " + std::to_string(error) + " ") +
+                    expectPixel(400, 300, {0, 0, 255});
          }},
         {"glViewport, glGetIntegerv(GL_VIEWPORT): drawing fills the viewport alone",
          [] {

@@ -3,7 +3,7 @@
 # private Xvfb in the same run, as PPM files in OUTDIR:
 #   first-key (Space), 40-up (then 40 Up), 30-left (then 30 Left), 20-home (then 20 Home),
 #   and each sequence one key off: first-key.off (one Up more), the others one key short.
-# Usage: native-shots.sh VIEWER OUTDIR   (run through tests/support/with-xvfb.sh)
+# Usage: native-shots.sh VIEWER OUTDIR   (run through tools/with-xvfb.sh)
 set -euo pipefail
 viewer=$1
 out=$2

@@ -3,7 +3,9 @@
 // and a few turns, saves the canvas there, prints its path and ends.
 'use strict';
 
+const fs = require('fs');
 const path = require('path');
+const {PNG} = require('pngjs');
 const {serve, launch, Viewer} = require('./page');
 
 async function main() {
@@ -12,15 +14,15 @@ async function main() {
   console.log(`Serving the viewer at ${address}index.html`);
   if (!png) return;
   try {
-    const browser = await launch();
+    const browser = await launch('chromium');
     try {
       const viewer = await Viewer.open(browser, address);
       // Any key builds the scene; then turns about x, z and y, one degree a press.
-      await viewer.press('Space');
+      await viewer.press(' ');
       await viewer.press('ArrowUp', 40);
       await viewer.press('ArrowLeft', 30);
       await viewer.press('Home', 20);
-      await viewer.page.locator('#canvas').screenshot({path: png});
+      fs.writeFileSync(png, PNG.sync.write(await viewer.picture()));
       console.log(`Screenshot: ${png}`);
     } finally {
       await browser.close();

@@ -1,5 +1,5 @@
 // mainContext on mainWindow when GLX makes no context that can draw: run with the GLX shim
-// (tests/support/glx_shim.cpp) preloaded, offering no config, failing to make a context, or
+// (tests/support/x11/glx_shim.cpp) preloaded, offering no config, failing to make a context, or
 // failing to make one current.
 #include "window/gl_context.h"
 

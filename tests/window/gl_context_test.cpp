@@ -3,9 +3,9 @@
 #include "window/gl_context.h"
 
 #include "platform/gl.h"
-#include "tests/support/gl_matrix.h"
-#include "tests/support/glx_configs.h"
-#include "tests/support/x11_tools.h"
+#include "tests/support/gl/gl_matrix.h"
+#include "tests/support/x11/glx_configs.h"
+#include "tests/support/x11/x11_tools.h"
 #include "tests/window/window_driver.h"
 #include "tests/window/window_test_support.h"
 #include "window/window.h"

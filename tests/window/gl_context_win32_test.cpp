@@ -5,7 +5,7 @@
 #include "window/gl_context.h"
 
 #include "platform/gl.h"
-#include "tests/support/gl_matrix.h"
+#include "tests/support/gl/gl_matrix.h"
 #include "tests/window/window_driver.h"
 #include "window/window.h"
 

@@ -1,7 +1,7 @@
 // Without the destroy handler, closing mainWindow destroys it and the loop goes on.
 #include "window/window.h"
 
-#include "tests/support/x11_tools.h"
+#include "tests/support/x11/x11_tools.h"
 #include "tests/window/window_test_support.h"
 
 #include <gtest/gtest.h>

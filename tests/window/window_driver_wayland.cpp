@@ -1,8 +1,8 @@
 // On Wayland the window is a client of a private headless sway (with-sway) that floats it at the
 // top left of its 1280 x 720 output, at scale 1: wtype presses keys, a pointer of the test's own
 // moves, and swaymsg resizes, finds and closes the windows of this process by their titles.
-#include "tests/support/wayland_clients.h"
-#include "tests/support/x11_tools.h"
+#include "tests/support/wayland/wayland_clients.h"
+#include "tests/support/x11/x11_tools.h"
 #include "tests/window/window_driver.h"
 #include "tests/window/window_test_support.h"
 

@@ -3,7 +3,7 @@
 // before SetWindowPos returns.
 #include "tests/window/window_driver.h"
 
-#include "tests/support/wine_tools.h"
+#include "tests/support/wine/wine_tools.h"
 #include "window/window.h"
 
 #include <gtest/gtest.h>

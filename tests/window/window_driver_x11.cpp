@@ -2,7 +2,7 @@
 // is the client area, and xdotool presses keys and moves the pointer for real.
 #include "tests/window/window_driver.h"
 
-#include "tests/support/x11_tools.h"
+#include "tests/support/x11/x11_tools.h"
 #include "tests/window/window_test_support.h"
 
 #include <string>

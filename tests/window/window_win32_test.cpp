@@ -3,7 +3,7 @@
 // window manager does. window_test and window_close_test hold the rest for every backend.
 #include "window/window.h"
 
-#include "tests/support/wine_tools.h"
+#include "tests/support/wine/wine_tools.h"
 #include "tests/window/window_test_support.h"
 
 #include <gtest/gtest.h>
