@@ -55,7 +55,7 @@ struct Surface : native::Surface {
     platform::configs::Config described;  // what EGL reports of config
     int width = 0;                        // in surface coordinates; bufferSize gives the buffer's
     int height = 0;
-    int scale = 1;  // the outputs' integer scale, the buffer's where there is no viewport
+    int scale = 1;         // the outputs' integer scale, the buffer's where there is no viewport
     int pendingWidth = 0;  // the last toplevel configure's size, 0 when the client chooses
     int pendingHeight = 0;
     bool configured = false;
@@ -85,9 +85,9 @@ struct State {
     wl_keyboard* keyboard = nullptr;
     Surface* activeFrame = nullptr;  // the framed window the compositor activated last
     wl_pointer* pointer = nullptr;
-    Surface* pointed = nullptr;           // the window whose content has the pointer
-    native::Held buttons;                 // the buttons held
-    wl_surface* cursorSurface = nullptr;  // the arrow's, from the cursor theme
+    Surface* pointed = nullptr;                    // the window whose content has the pointer
+    native::Held buttons;                          // the buttons held
+    wl_surface* cursorSurface = nullptr;           // the arrow's, from the cursor theme
     std::map<int, wl_cursor_theme*> cursorThemes;  // by scale
 #if ISOVIEW_CURSOR_SHAPE
     wp_cursor_shape_manager_v1* cursorShapes = nullptr;
