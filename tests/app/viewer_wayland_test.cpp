@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <sstream>
@@ -264,7 +265,13 @@ struct Size {
     int height = 0;
 };
 
-Size lastBufferSize(const std::string& log) {
+Size lastBufferSize(std::string log) {
+    // libwayland 1.23 names objects wl_surface#3, as 1.21 names them wl_surface@3.
+    for (std::size_t at = log.find('#'); at != std::string::npos; at = log.find('#', at + 1)) {
+        if (at + 1 < log.size() && std::isdigit(static_cast<unsigned char>(log[at + 1]))) {
+            log[at] = '@';
+        }
+    }
     // The window's surface is the one its xdg_surface was made for.
     const std::size_t shell = log.find("get_xdg_surface(new id xdg_surface@");
     const std::size_t named = log.find("wl_surface@", shell);
@@ -547,11 +554,6 @@ TEST(OnWestonOnX11, AKeyAfterTheFramesMaximiseDrawsIntoTheMaximisedSize) {
                                  first.content.y - kTitleBar / 2));
         ASSERT_TRUE(weston.key("space"));
         maximised = waitLit(weston, viewer, Keys::none, first.picture);
-        {
-            FILE* f = std::fopen("/tmp/dsk/maxlog.txt", "w");
-            std::fputs(viewer.errors().c_str(), f);
-            std::fclose(f);
-        }
         eglDepth = wayland::closestDepthBits(weston.socket(), 32);
     }
     ASSERT_GT(maximised.content.width, clientWidth()) << "no wider picture after the maximise";
