@@ -43,6 +43,7 @@ struct Connection {
     wl_surface* surface = nullptr;
     xdg_surface* shellSurface = nullptr;
     xdg_toplevel* toplevel = nullptr;
+    wl_buffer* buffer = nullptr;
     wl_keyboard* keys = nullptr;
     wl_pointer* mouse = nullptr;
     bool pointerInside = false;
@@ -241,11 +242,21 @@ Connection::Connection(const std::string& socket) {
     }
 }
 
+// The compositor drops every object with the connection; the client's own records of them go
+// one by one.
+template <typename... Proxies>
+void forget(Proxies*... proxies) {
+    for (wl_proxy* proxy : {reinterpret_cast<wl_proxy*>(proxies)...}) {
+        if (proxy != nullptr) wl_proxy_destroy(proxy);
+    }
+}
+
 Connection::~Connection() {
-    if (display == nullptr) return;
     xkb_keymap_unref(keymap);
     xkb_context_unref(xkb);
-    // Every object goes with the connection.
+    if (display == nullptr) return;
+    forget(pointer, keyboard, keys, mouse, toplevel, shellSurface, buffer, surface, compositor, shm,
+           seat, shell, activation, pointers, keyboards, registry);
     wl_display_disconnect(display);
 }
 
@@ -356,9 +367,9 @@ Launcher::Launcher(const std::string& socket) : connection(std::make_unique<Conn
     xdg_toplevel_set_app_id(c.toplevel, "launcher");
     wl_surface_commit(c.surface);
     if (!c.dispatchUntil([&c] { return c.configured; })) return;
-    wl_buffer* buffer = greyBuffer(c.shm, kLauncher.width, kLauncher.height);
-    if (buffer == nullptr) return;
-    wl_surface_attach(c.surface, buffer, 0, 0);
+    c.buffer = greyBuffer(c.shm, kLauncher.width, kLauncher.height);
+    if (c.buffer == nullptr) return;
+    wl_surface_attach(c.surface, c.buffer, 0, 0);
     wl_surface_damage(c.surface, 0, 0, kLauncher.width, kLauncher.height);
     wl_surface_commit(c.surface);
     c.dispatchUntil([&c] { return c.focused; });
