@@ -2,6 +2,7 @@
 // page's DOM events are its reports and WebGL under the legacy GL emulation is its GL.
 #include "platform/dom_keys.h"
 #include "platform/native.h"
+#include "platform/web_gl.h"
 
 #include <emscripten.h>
 #include <unistd.h>
@@ -29,7 +30,7 @@ struct State {
 State& state() { return native::lasting<State>(); }
 
 // The kinds of the page's events, as webNext hands them over: the kind, then its values.
-enum EventKind : std::int32_t { keyEvent, pointerEvent, sizeEvent, closeEvent };
+enum EventKind : std::int32_t { keyEvent, pointerEvent, sizeEvent, closeEvent, restoredEvent };
 constexpr int eventFields = 6;
 
 // What MouseEvent.buttons says of each button.
@@ -40,7 +41,8 @@ constexpr std::int32_t auxiliaryButton = 4;
 // The page's events, queued as they arrive as {kind, values, key} on a queue that pump empties;
 // waitMessage sleeps until the next one (Module.isoviewWake).
 // clang-format off
-EM_JS(void, webListen, (int keyKind, int pointerKind, int sizeKind, int closeKind), {
+EM_JS(void, webListen,
+      (int keyKind, int pointerKind, int sizeKind, int closeKind, int restoredKind), {
     const canvas = Module.canvas;
     const queue = Module.isoviewQueue = [];
     Module.isoviewFrames = 0;
@@ -59,20 +61,39 @@ EM_JS(void, webListen, (int keyKind, int pointerKind, int sizeKind, int closeKin
         if (moves.has(event.key)) event.preventDefault();
         push(keyKind, [event.location, event.keyCode, event.altKey ? 1 : 0], event.key);
     });
+    // The window's pixels are the device's: positions and sizes in CSS pixels times the ratio.
+    const devicePixels = (css) => Math.round(css * window.devicePixelRatio);
     canvas.addEventListener("mousemove", (event) => {
-        push(pointerKind, [Math.max(0, Math.round(event.offsetX)),
-                           Math.max(0, Math.round(event.offsetY)), event.buttons,
+        push(pointerKind, [Math.max(0, devicePixels(event.offsetX)),
+                           Math.max(0, devicePixels(event.offsetY)), event.buttons,
                            event.shiftKey ? 1 : 0, event.ctrlKey ? 1 : 0]);
     });
-    // The canvas follows its element's size: its pixels are the window's client area.
-    new ResizeObserver(() => {
-        const width = Math.round(canvas.clientWidth);
-        const height = Math.round(canvas.clientHeight);
+    // The canvas keeps its element's size, and its backing store, the window's client area, is
+    // that size in device pixels: it follows the element's size and the pixel ratio (a zoom, a
+    // move to another screen), each change a size message.
+    const fit = () => {
+        const width = devicePixels(canvas.clientWidth);
+        const height = devicePixels(canvas.clientHeight);
         if (width === canvas.width && height === canvas.height) return;
         canvas.width = width;
         canvas.height = height;
         push(sizeKind, [width, height]);
-    }).observe(canvas);
+    };
+    new ResizeObserver(fit).observe(canvas);
+    const ratioChanges = () => {
+        matchMedia("(resolution: " + window.devicePixelRatio + "dppx)")
+            .addEventListener("change", () => { fit(); ratioChanges(); }, {once: true});
+    };
+    ratioChanges();
+    // A lost context may come back only if the loss is prevented; the emulation's shaders (its
+    // renderers) and vertex buffers went with it, and the state the program set is made again
+    // once it is back.
+    canvas.addEventListener("webglcontextlost", (event) => event.preventDefault());
+    canvas.addEventListener("webglcontextrestored", () => {
+        GLImmediate.rendererCache = GLImmediate.MapTreeLib.create();
+        GL.generateTempBuffers(true, GL.currentContext);
+        push(restoredKind, []);
+    });
     // Closing the page closes the window; the page's own hook does the same, for its tests.
     const close = () => push(closeKind, []);
     Module.isoviewClose = close;
@@ -151,6 +172,9 @@ void report(const std::int32_t (&event)[eventFields], const char* key) {
     case closeEvent:
         native::reportClose(window);
         return;
+    case restoredEvent:
+        webgl::remake();
+        return;
     default:
         return;
     }
@@ -164,7 +188,7 @@ native::Surface* createSurface(WindowHandle window, const WindowClass&, const ch
     if (s.made) return nullptr;
     s.made = true;
     s.canvas.handle = window;
-    webListen(keyEvent, pointerEvent, sizeEvent, closeEvent);
+    webListen(keyEvent, pointerEvent, sizeEvent, closeEvent, restoredEvent);
     native::reportSize(window, webClientWidth(), webClientHeight());
     return &s.canvas;
 }

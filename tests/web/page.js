@@ -274,16 +274,18 @@ function unexplained(a, b) {
   return Math.max(one(a, b), one(b, a));
 }
 
-// How many 16 x 16 blocks (those at the edges smaller) have a channel mean more than 8 levels
-// apart between A and B.
+// How many blocks (those at the edges smaller) have a channel mean more than 8 levels apart
+// between A and B. A block is 16 x 16 pixels of an 800-pixel-wide picture and the same share of
+// a wider one (32 x 32 at 1600), so that a picture has as many blocks at every pixel ratio.
 function blocksOff(a, b) {
+  const side = Math.max(1, Math.round(16 * a.width / 800));
   let count = 0;
-  for (let by = 0; by < a.height; by += 16) {
-    for (let bx = 0; bx < a.width; bx += 16) {
+  for (let by = 0; by < a.height; by += side) {
+    for (let bx = 0; bx < a.width; bx += side) {
       const sum = [0, 0, 0, 0, 0, 0];
       let n = 0;
-      for (let y = by; y < Math.min(by + 16, a.height); ++y) {
-        for (let x = bx; x < Math.min(bx + 16, a.width); ++x) {
+      for (let y = by; y < Math.min(by + side, a.height); ++y) {
+        for (let x = bx; x < Math.min(bx + side, a.width); ++x) {
           const i = (y * a.width + x) * 4;
           for (let c = 0; c < 3; ++c) {
             sum[c] += a.data[i + c];
