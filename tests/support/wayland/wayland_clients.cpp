@@ -36,6 +36,7 @@ struct Connection {
 
     zwlr_virtual_pointer_v1* pointer = nullptr;
     zwp_virtual_keyboard_v1* keyboard = nullptr;
+    std::uint32_t locked = 0;  // the keyboard's locked modifiers
     xkb_context* xkb = nullptr;
     xkb_keymap* keymap = nullptr;
 
@@ -301,6 +302,15 @@ bool VirtualPointer::moveTo(int x, int y, int width, int height) {
     return connection->settle();
 }
 
+bool VirtualPointer::button(std::uint32_t code, bool pressed) {
+    if (!ready()) return false;
+    zwlr_virtual_pointer_v1_button(
+        connection->pointer, now(), code,
+        pressed ? WL_POINTER_BUTTON_STATE_PRESSED : WL_POINTER_BUTTON_STATE_RELEASED);
+    zwlr_virtual_pointer_v1_frame(connection->pointer);
+    return connection->settle();
+}
+
 // --- The keyboard.
 
 VirtualKeyboard::VirtualKeyboard(const std::string& socket, bool numLock)
@@ -327,8 +337,8 @@ VirtualKeyboard::VirtualKeyboard(const std::string& socket, bool numLock)
                                        static_cast<std::uint32_t>(size));
         // Num Lock locks the modifier the keymap gives it, as pressing the key would.
         const xkb_mod_index_t num = xkb_keymap_mod_get_index(c.keymap, XKB_MOD_NAME_NUM);
-        const std::uint32_t locked = numLock && num != XKB_MOD_INVALID ? 1u << num : 0u;
-        zwp_virtual_keyboard_v1_modifiers(c.keyboard, 0, 0, locked, 0);
+        c.locked = numLock && num != XKB_MOD_INVALID ? 1u << num : 0u;
+        zwp_virtual_keyboard_v1_modifiers(c.keyboard, 0, 0, c.locked, 0);
         if (!c.settle()) c.keyboard = nullptr;
     }
     if (fd >= 0) close(fd);
@@ -346,6 +356,18 @@ bool VirtualKeyboard::tap(const std::string& key) {
     const std::uint32_t evdev = code - 8;  // X keycodes are evdev codes plus 8
     zwp_virtual_keyboard_v1_key(connection->keyboard, now(), evdev, WL_KEYBOARD_KEY_STATE_PRESSED);
     zwp_virtual_keyboard_v1_key(connection->keyboard, now(), evdev, WL_KEYBOARD_KEY_STATE_RELEASED);
+    return connection->settle();
+}
+
+bool VirtualKeyboard::hold(const std::vector<std::string>& modifiers) {
+    if (!ready()) return false;
+    std::uint32_t depressed = 0;
+    for (const std::string& name : modifiers) {
+        const xkb_mod_index_t index = xkb_keymap_mod_get_index(connection->keymap, name.c_str());
+        if (index == XKB_MOD_INVALID) return false;
+        depressed |= 1u << index;
+    }
+    zwp_virtual_keyboard_v1_modifiers(connection->keyboard, depressed, 0, connection->locked, 0);
     return connection->settle();
 }
 

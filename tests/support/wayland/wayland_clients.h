@@ -3,8 +3,10 @@
 // the compositor for an activation token, as a dock or a menu does before it starts a program.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace wayland {
 
@@ -36,6 +38,8 @@ public:
     bool ready() const;
     // To (x, y) of an output layout `width` x `height` in surface coordinates.
     bool moveTo(int x, int y, int width, int height);
+    // Presses or releases the button (an evdev code, BTN_LEFT).
+    bool button(std::uint32_t code, bool pressed);
 
 private:
     std::unique_ptr<Connection> connection;
@@ -54,6 +58,8 @@ public:
     bool ready() const;
     // Presses and releases the key of this keymap name ("KP8", "SPCE", "LEFT").
     bool tap(const std::string& key);
+    // Holds the modifiers of these names down (XKB_MOD_NAME_SHIFT, ...), none when empty.
+    bool hold(const std::vector<std::string>& modifiers);
 
 private:
     std::unique_ptr<Connection> connection;
