@@ -314,6 +314,8 @@ const cases = {
     const viewer = await session.open();
     for (const sequence of sequences.slice(0, 3)) await viewer.press(sequence.key, sequence.count);
     const before = await viewer.picture();
+    // Firefox says so itself.
+    viewer.expected.push('WebGL context was lost.');
     const line = () => viewer.page.evaluate(() => document.getElementById('status').textContent);
     await viewer.page.evaluate(() => {
       window.loss = Module.ctx.getExtension('WEBGL_lose_context');
@@ -350,7 +352,8 @@ const cases = {
   // status 1.
   async 'no-webgl'(session) {
     const viewer = await session.open({}, {webgl: false});
-    viewer.expected.push(errorLine);
+    // Firefox's own word for it comes too.
+    viewer.expected.push(errorLine, 'Failed to create WebGL context: WebGL is currently disabled.');
     await viewer.page.waitForFunction(() => window.isoviewStatus !== undefined, poll);
     assert.equal(await viewer.status(), 1);
     assert.equal(await visibleText(viewer), errorLine);
@@ -450,7 +453,8 @@ const cases = {
 
 // One case's pages, in the engine's browser that every case shares or, where the case asks for
 // other launch options, in a browser of its own; the page's files are served when first asked
-// for. At its end the pages close, and their unexpected warnings and errors fail the case.
+// for. At its end the pages are left and closed, and their unexpected warnings and errors fail
+// the case.
 class Session {
   constructor(shared) {
     this.shared = shared;
@@ -493,10 +497,13 @@ class Session {
   }
 
   async end() {
+    try {
+      for (const viewer of this.viewers) await viewer.close();
+    } finally {
+      await Promise.all(this.browsers.map((browser) => browser.close()));
+      for (const server of this.servers) server.close();
+    }
     const faults = this.viewers.flatMap((viewer) => viewer.faults());
-    await Promise.all(this.viewers.map((viewer) => viewer.page.close().catch(() => {})));
-    await Promise.all(this.browsers.map((browser) => browser.close()));
-    for (const server of this.servers) server.close();
     assert.deepEqual(faults, [], 'the pages wrote warnings or errors on their consoles');
   }
 }
