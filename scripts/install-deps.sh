@@ -44,6 +44,7 @@ case ${1:-test} in
               clang-format  # the format check
               build-essential debhelper  # the Debian packages, which dpkg-buildpackage makes
               lintian desktop-file-utils appstream appstream-compose  # and their checks
+              librsvg2-common  # the SVG loader with which compose reads the scalable icon
               devscripts)  # hardening-check, on the installed viewer
     ;;
   debian-root) packages=(debootstrap tar) ;;
