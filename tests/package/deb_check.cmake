@@ -240,7 +240,7 @@ elseif(STEP STREQUAL "desktop")
   # metainfo names, at the sizes a catalog caches.
   set(catalog ${WORK_DIR}/catalog)
   file(REMOVE_RECURSE ${catalog})
-  execute_process(COMMAND appstreamcli compose --no-net --no-color --print-report=short
+  execute_process(COMMAND appstreamcli compose --no-net --no-color --print-report=full
                           --result-root=${catalog} --origin=isoview ${root}
                   RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
   file(GLOB_RECURSE icons RELATIVE ${catalog} ${catalog}/*.png)
