@@ -194,7 +194,8 @@ TEST_F(Win32Rules, EachWindowHasOneDeviceContextOfItsOwn) {
 
 TEST_F(Win32Rules, TheQuitMessageComesBeforeEveryOtherAndOnce) {
     const platform::WindowHandle window = shownWindow();
-    send([window] { native::reportKey(window, 0x41, false); });
+    native::reportKey(window, 0x41, false);  // queued before the quit message
+    send([window] { native::reportKey(window, 0x42, false); });
     platform::postQuitMessage(3);
     platform::postQuitMessage(7);          // one quit message at most, with the latest code
     ASSERT_TRUE(platform::waitMessage());  // returns at once for it
@@ -208,7 +209,8 @@ TEST_F(Win32Rules, TheQuitMessageComesBeforeEveryOtherAndOnce) {
     EXPECT_TRUE(calls().empty()) << "the window system was asked while the quit message waited";
 
     dispatchAll();
-    EXPECT_EQ(sent, (std::vector<Sent>{{window, msg::keyDown, 0x41, 1}}));
+    EXPECT_EQ(sent, (std::vector<Sent>{{window, msg::keyDown, 0x41, 1},
+                                       {window, msg::keyDown, 0x42, 1}}));
 }
 
 // The window system is read only once the queue is empty, and waited for only then.
