@@ -269,14 +269,15 @@ TEST_F(Win32Rules, TheCloseMessagesDefaultDestroysTheWindow) {
         return platform::defaultProcedure(hwnd, message, wparam, lparam);
     };
     ASSERT_TRUE(platform::registerClass(windowClass));
-    const platform::WindowHandle closing = platform::createWindow("closing class", "c", 32, 24,
-                                                                  nullptr);
+    const platform::WindowHandle closing =
+        platform::createWindow("closing class", "c", 32, 24, nullptr);
     ASSERT_NE(closing, nullptr);
     sent.clear();
     fake::system().calls.clear();
     send([closing] { native::reportClose(closing); });
     dispatchAll();
-    EXPECT_EQ(sent, (std::vector<Sent>{{closing, msg::close, 0, 0}, {closing, msg::destroy, 0, 0}}));
+    EXPECT_EQ(sent,
+              (std::vector<Sent>{{closing, msg::close, 0, 0}, {closing, msg::destroy, 0, 0}}));
     EXPECT_NE(dcDuringDestroy, nullptr);
     EXPECT_EQ(std::count(callsBeforeDestroy.begin(), callsBeforeDestroy.end(), "destroy"), 0);
     EXPECT_EQ(std::count(calls().begin(), calls().end(), "destroy"), 1);
@@ -321,21 +322,34 @@ TEST_F(Win32Rules, SizesMinimisingAndRestoringAsSizeMessages) {
         std::vector<int> rect;
     };
     const std::vector<Step> steps = {
-        {"resized", [](platform::WindowHandle w) { native::reportSize(w, 640, 480); },
-         {{nullptr, msg::size, 0, packed(640, 480)}}, {0, 0, 640, 480}},
-        {"minimised", [](platform::WindowHandle w) { native::reportMinimised(w); },
-         {{nullptr, msg::size, sizeMinimized, 0}}, {0, 0, 0, 0}},
-        {"minimised again", [](platform::WindowHandle w) { native::reportMinimised(w); }, {},
+        {"resized",
+         [](platform::WindowHandle w) { native::reportSize(w, 640, 480); },
+         {{nullptr, msg::size, 0, packed(640, 480)}},
+         {0, 0, 640, 480}},
+        {"minimised",
+         [](platform::WindowHandle w) { native::reportMinimised(w); },
+         {{nullptr, msg::size, sizeMinimized, 0}},
          {0, 0, 0, 0}},
-        {"resized while minimised", [](platform::WindowHandle w) { native::reportSize(w, 32, 24); },
-         {}, {0, 0, 0, 0}},
-        {"restored", [](platform::WindowHandle w) { native::reportRestored(w); },
-         {{nullptr, msg::size, 0, packed(32, 24)}}, {0, 0, 32, 24}},
-        {"restored again", [](platform::WindowHandle w) { native::reportRestored(w); }, {},
+        {"minimised again",
+         [](platform::WindowHandle w) { native::reportMinimised(w); },
+         {},
+         {0, 0, 0, 0}},
+        {"resized while minimised",
+         [](platform::WindowHandle w) { native::reportSize(w, 32, 24); },
+         {},
+         {0, 0, 0, 0}},
+        {"restored",
+         [](platform::WindowHandle w) { native::reportRestored(w); },
+         {{nullptr, msg::size, 0, packed(32, 24)}},
+         {0, 0, 32, 24}},
+        {"restored again",
+         [](platform::WindowHandle w) { native::reportRestored(w); },
+         {},
          {0, 0, 32, 24}},
         {"the largest size a message holds",
          [](platform::WindowHandle w) { native::reportSize(w, 65535, 65535); },
-         {{nullptr, msg::size, 0, 0xFFFFFFFFll}}, {0, 0, 65535, 65535}},
+         {{nullptr, msg::size, 0, 0xFFFFFFFFll}},
+         {0, 0, 65535, 65535}},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
@@ -399,11 +413,11 @@ TEST_F(Win32Rules, ThePointersButtonsAndKeysAreMKFlags) {
     };
     const Move moves[] = {
         {100, 200, held(false, false, false, false, false), 0x00, 100 | 200 << 16},
-        {1, 2, held(true, false, false, false, false), 0x01, 1 | 2 << 16},    // MK_LBUTTON
-        {1, 2, held(false, true, false, false, false), 0x02, 1 | 2 << 16},    // MK_RBUTTON
-        {1, 2, held(false, false, false, true, false), 0x04, 1 | 2 << 16},    // MK_SHIFT
-        {1, 2, held(false, false, false, false, true), 0x08, 1 | 2 << 16},    // MK_CONTROL
-        {1, 2, held(false, false, true, false, false), 0x10, 1 | 2 << 16},    // MK_MBUTTON
+        {1, 2, held(true, false, false, false, false), 0x01, 1 | 2 << 16},  // MK_LBUTTON
+        {1, 2, held(false, true, false, false, false), 0x02, 1 | 2 << 16},  // MK_RBUTTON
+        {1, 2, held(false, false, false, true, false), 0x04, 1 | 2 << 16},  // MK_SHIFT
+        {1, 2, held(false, false, false, false, true), 0x08, 1 | 2 << 16},  // MK_CONTROL
+        {1, 2, held(false, false, true, false, false), 0x10, 1 | 2 << 16},  // MK_MBUTTON
         {1, 2, held(true, true, true, true, true), 0x1F, 1 | 2 << 16},
         {-1, -2, held(false, false, false, false, false), 0, 0xFFFEFFFFll},  // dragged outside
     };
@@ -487,8 +501,8 @@ TEST_F(Win32Rules, AContextNeedsThePixelFormatAndIsDeletedOnce) {
     EXPECT_TRUE(platform::deleteContext(context));
     EXPECT_FALSE(platform::deleteContext(context));
     EXPECT_FALSE(platform::makeCurrent(dc, context));
-    EXPECT_EQ(calls(), (std::vector<std::string>{"context", "context", "current", "swap",
-                                                 "release", "delete"}));
+    EXPECT_EQ(calls(), (std::vector<std::string>{"context", "context", "current", "swap", "release",
+                                                 "delete"}));
 }
 
 TEST_F(Win32Rules, NullAndUnknownHandlesAreRefused) {
@@ -508,8 +522,8 @@ TEST_F(Win32Rules, NullAndUnknownHandlesAreRefused) {
         native::reportClose(w);
         native::reportDestroyed(w);
     }
-    for (platform::DeviceContextHandle d : {static_cast<platform::DeviceContextHandle>(nullptr),
-                                            dc}) {
+    for (platform::DeviceContextHandle d :
+         {static_cast<platform::DeviceContextHandle>(nullptr), dc}) {
         EXPECT_EQ(platform::choosePixelFormat(d, platform::windowPixelFormat), 0);
         EXPECT_FALSE(platform::setPixelFormat(d, 1, platform::windowPixelFormat));
         EXPECT_EQ(platform::createContext(d), nullptr);
