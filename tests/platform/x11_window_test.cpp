@@ -126,13 +126,16 @@ TEST(X11Pointer, MotionPacksThePositionAndTheButtons) {
     pumpUntil([&] { return received(dragged); });
 }
 
+// A move is no size change: the size message after it is the resize's alone.
 TEST(X11Windows, AResizeSendsSizeThenPaint) {
     const Shown window = showWindow("resized", 320, 240);
     ASSERT_NE(window.id, 0u);
     sent.clear();
-    ASSERT_TRUE(x11::xdotool("windowsize " + std::to_string(window.id) + " 400 300"));
+    const std::string id = std::to_string(window.id);
+    ASSERT_TRUE(x11::xdotool("windowmove " + id + " 10 20 windowsize " + id + " 400 300"));
     const Sent size{window.handle, msg::size, 0, sizeParam(400, 300)};
     pumpUntil([&] { return received(size); });
+    EXPECT_EQ(sentTo(window.handle, msg::size), std::vector<Sent>{size});
     platform::Rect rect;
     ASSERT_TRUE(platform::clientRect(window.handle, rect));
     EXPECT_EQ(rect.right, 400);
