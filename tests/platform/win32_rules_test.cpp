@@ -4,6 +4,7 @@
 // backend's own tests check only how it reports its window system.
 #include "platform/platform.h"
 #include "tests/platform/fake_native.h"
+#include "tests/platform/recorded_windows.h"
 
 #include <gtest/gtest.h>
 
@@ -15,44 +16,12 @@
 
 namespace {
 
-namespace msg = platform::message;
 namespace native = platform::native;
 
 constexpr std::uint32_t sysKeyDown = 260;  // WM_SYSKEYDOWN
 constexpr std::uintptr_t sizeMinimized = 1;
 
-struct Sent {
-    platform::WindowHandle window;
-    std::uint32_t message;
-    std::uintptr_t wparam;
-    std::intptr_t lparam;
-};
-
-bool operator==(const Sent& a, const Sent& b) {
-    return a.window == b.window && a.message == b.message && a.wparam == b.wparam &&
-           a.lparam == b.lparam;
-}
-
-std::ostream& operator<<(std::ostream& out, const Sent& s) {
-    return out << "{" << s.window << ", " << s.message << ", " << s.wparam << ", " << s.lparam
-               << "}";
-}
-
-// Every message that reached the test class's procedure, in order; what it returns.
-std::vector<Sent> sent;
-std::intptr_t result = 0;
-
-std::intptr_t recordingProcedure(platform::WindowHandle window, std::uint32_t message,
-                                 std::uintptr_t wparam, std::intptr_t lparam) {
-    sent.push_back({window, message, wparam, lparam});
-    platform::defaultProcedure(window, message, wparam, lparam);
-    return result;
-}
-
-std::intptr_t packed(int low, int high) {
-    return static_cast<std::intptr_t>((static_cast<std::uint32_t>(low) & 0xFFFFu) |
-                                      ((static_cast<std::uint32_t>(high) & 0xFFFFu) << 16));
-}
+using namespace recorded;
 
 std::vector<int> sides(const platform::Rect& r) { return {r.left, r.top, r.right, r.bottom}; }
 
@@ -61,31 +30,15 @@ protected:
     void SetUp() override {
         fake::reset();
         sent.clear();
-        result = 0;
         platform::Message message;
         while (platform::peekMessage(message)) {  // a quit message an earlier case left
         }
         fake::system().calls.clear();
     }
 
-    // A window of the test class, 320 x 240 unless the system reports otherwise.
-    static platform::WindowHandle makeWindow(const char* title = "t") {
-        static const bool registered = [] {
-            platform::WindowClass windowClass;
-            windowClass.procedure = recordingProcedure;
-            windowClass.background = platform::whiteBrush();
-            windowClass.cursor = platform::loadArrowCursor();
-            windowClass.name = "rules test class";
-            return platform::registerClass(windowClass);
-        }();
-        EXPECT_TRUE(registered);
-        return platform::createWindow("rules test class", title, 320, 240,
-                                      platform::moduleHandle());
-    }
-
     // A window that was shown and painted, with `sent` and the calls cleared.
     static platform::WindowHandle shownWindow() {
-        const platform::WindowHandle window = makeWindow();
+        const platform::WindowHandle window = makeWindow("t");
         platform::showWindow(window);
         platform::updateWindow(window);
         sent.clear();
@@ -135,7 +88,7 @@ TEST_F(Win32Rules, AWindowNeedsARegisteredClassAndASurface) {
     EXPECT_TRUE(calls().empty()) << "the window system was asked for a class it never had";
 
     fake::system().makesSurfaces = false;
-    EXPECT_EQ(makeWindow(), nullptr);
+    EXPECT_EQ(makeWindow("t"), nullptr);
     EXPECT_EQ(calls(), std::vector<std::string>{"create"});
     EXPECT_TRUE(sent.empty());
 
@@ -159,7 +112,7 @@ TEST_F(Win32Rules, CreationSendsTheReportedSizeStraightToTheProcedure) {
         native::reportClose(window);
         native::reportPaint(window);
     };
-    const platform::WindowHandle window = makeWindow();
+    const platform::WindowHandle window = makeWindow("t");
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(sent, (std::vector<Sent>{{window, msg::size, 0, packed(640, 480)}}));
     platform::Rect rect;
@@ -171,7 +124,7 @@ TEST_F(Win32Rules, CreationSendsTheReportedSizeStraightToTheProcedure) {
 }
 
 TEST_F(Win32Rules, ShowingShowsTheSurfaceOnceAndUpdatingPaintsOnceShown) {
-    const platform::WindowHandle window = makeWindow();
+    const platform::WindowHandle window = makeWindow("t");
     sent.clear();
     EXPECT_TRUE(platform::updateWindow(window));  // hidden: nothing to paint yet
     EXPECT_TRUE(sent.empty());
@@ -185,8 +138,8 @@ TEST_F(Win32Rules, ShowingShowsTheSurfaceOnceAndUpdatingPaintsOnceShown) {
 }
 
 TEST_F(Win32Rules, EachWindowHasOneDeviceContextOfItsOwn) {
-    const platform::WindowHandle window = makeWindow();
-    const platform::WindowHandle other = makeWindow();
+    const platform::WindowHandle window = makeWindow("t");
+    const platform::WindowHandle other = makeWindow("t");
     ASSERT_NE(platform::deviceContext(window), nullptr);
     EXPECT_EQ(platform::deviceContext(window), platform::deviceContext(window));
     EXPECT_NE(platform::deviceContext(other), platform::deviceContext(window));
@@ -243,8 +196,17 @@ TEST_F(Win32Rules, WithoutAConnectionNothingCanCome) {
 }
 
 TEST_F(Win32Rules, DispatchCallsTheClassesProcedureAndReturnsItsResult) {
-    const platform::WindowHandle window = shownWindow();
-    result = 42;
+    platform::WindowClass windowClass;
+    windowClass.name = "answering class";
+    windowClass.procedure = [](platform::WindowHandle hwnd, std::uint32_t message,
+                               std::uintptr_t wparam, std::intptr_t lparam) -> std::intptr_t {
+        sent.push_back({hwnd, message, wparam, lparam});
+        return 42;
+    };
+    ASSERT_TRUE(platform::registerClass(windowClass));
+    const platform::WindowHandle window =
+        platform::createWindow("answering class", "a", 32, 24, nullptr);
+    sent.clear();
     EXPECT_EQ(platform::dispatchMessage({window, 0x0400, 5, -7}), 42);
     EXPECT_EQ(sent, (std::vector<Sent>{{window, 0x0400, 5, -7}}));
     EXPECT_EQ(platform::defaultProcedure(window, 0x0400, 5, -7), 0);
@@ -456,7 +418,7 @@ TEST_F(Win32Rules, EveryRequestTheWindowsConfigCanServeGetsItsFormat) {
         {"stereo", gl | db | 0x02, 0, 32, 0, 32, 0, 0},
         {"colour index", gl | db, 1, 32, 0, 32, 0, 0},
     };
-    const platform::DeviceContextHandle dc = platform::deviceContext(makeWindow());
+    const platform::DeviceContextHandle dc = platform::deviceContext(makeWindow("t"));
     for (const Case& c : cases) {
         platform::PixelFormat format;
         format.flags = c.flags;
@@ -473,7 +435,7 @@ TEST_F(Win32Rules, EveryRequestTheWindowsConfigCanServeGetsItsFormat) {
     }
 
     fake::system().hasConfig = false;  // a display without a GL config for windows
-    const platform::DeviceContextHandle none = platform::deviceContext(makeWindow());
+    const platform::DeviceContextHandle none = platform::deviceContext(makeWindow("t"));
     EXPECT_EQ(platform::choosePixelFormat(none, platform::windowPixelFormat), 0);
     EXPECT_FALSE(platform::setPixelFormat(none, 1, platform::windowPixelFormat));
 }
@@ -481,8 +443,8 @@ TEST_F(Win32Rules, EveryRequestTheWindowsConfigCanServeGetsItsFormat) {
 // Contexts need the window's pixel format, are bound to windows of their config, and are
 // deleted once; releasing needs no device context.
 TEST_F(Win32Rules, AContextNeedsThePixelFormatAndIsDeletedOnce) {
-    const platform::DeviceContextHandle dc = platform::deviceContext(makeWindow());
-    const platform::DeviceContextHandle unset = platform::deviceContext(makeWindow());
+    const platform::DeviceContextHandle dc = platform::deviceContext(makeWindow("t"));
+    const platform::DeviceContextHandle unset = platform::deviceContext(makeWindow("t"));
     fake::system().calls.clear();
     EXPECT_EQ(platform::createContext(dc), nullptr);  // no pixel format yet
     EXPECT_FALSE(platform::swapBuffers(dc));

@@ -146,7 +146,7 @@ TEST(X11PixelFormat, AResizeBeforeAnySwapReachesTheNextFrameAndKeepsTheGLState) 
     glGetFloatv(GL_MODELVIEW_MATRIX, modelView);
 
     ASSERT_TRUE(x11::xdotool("windowsize " + std::to_string(window.id) + " 128 96"));
-    pumpUntil([&] { return received({window.handle, msg::size, 0, sizeParam(128, 96)}); });
+    pumpUntil([&] { return received({window.handle, msg::size, 0, packed(128, 96)}); });
     EXPECT_EQ(glXGetCurrentContext(), glx);
     EXPECT_EQ(glXGetCurrentDrawable(), window.id);
     GLfloat clear[4];
@@ -187,7 +187,7 @@ TEST(X11PixelFormat, AWindowManagersNoticeAheadOfTheResizeIsNoSizeChange) {
     EXPECT_EQ(rect.bottom, 48);
 
     ASSERT_TRUE(x11::xdotool("windowsize " + std::to_string(window.id) + " 32 24"));
-    pumpUntil([&] { return received({window.handle, msg::size, 0, sizeParam(32, 24)}); });
+    pumpUntil([&] { return received({window.handle, msg::size, 0, packed(32, 24)}); });
     glClearColor(0.3f, 0.4f, 0.9f, 1.0f);
     expectRightHalfRedDrawn(dc, window.id, 32, 24);
     EXPECT_TRUE(platform::deleteContext(context));

@@ -36,7 +36,7 @@ TEST(X11Windows, ItsClientAreaIsTheSizeAskedForAndAtLeastOnePixel) {
         sent.clear();
         const platform::WindowHandle window = makeWindow("sized", width, height);
         ASSERT_NE(window, nullptr);
-        EXPECT_EQ(sent, (std::vector<Sent>{{window, msg::size, 0, sizeParam(client[2], client[3])}}));
+        EXPECT_EQ(sent, (std::vector<Sent>{{window, msg::size, 0, packed(client[2], client[3])}}));
         platform::Rect rect;
         EXPECT_TRUE(platform::clientRect(window, rect));
         EXPECT_EQ(std::vector<int>({rect.left, rect.top, rect.right, rect.bottom}), client);
@@ -133,7 +133,7 @@ TEST(X11Windows, AResizeSendsSizeThenPaint) {
     sent.clear();
     const std::string id = std::to_string(window.id);
     ASSERT_TRUE(x11::xdotool("windowmove " + id + " 10 20 windowsize " + id + " 400 300"));
-    const Sent size{window.handle, msg::size, 0, sizeParam(400, 300)};
+    const Sent size{window.handle, msg::size, 0, packed(400, 300)};
     pumpUntil([&] { return received(size); });
     EXPECT_EQ(sentTo(window.handle, msg::size), std::vector<Sent>{size});
     platform::Rect rect;
@@ -160,7 +160,7 @@ TEST(X11Windows, UnmappedByAnotherClientItIsMinimised) {
               std::vector<int>({0, 0, 0, 0}));
 
     ASSERT_TRUE(x11::xdotool("windowmap " + id));
-    pumpUntil([&] { return received({window.handle, msg::size, 0, sizeParam(320, 240)}); });
+    pumpUntil([&] { return received({window.handle, msg::size, 0, packed(320, 240)}); });
     ASSERT_TRUE(platform::clientRect(window.handle, rect));
     EXPECT_EQ(rect.right, 320);
     EXPECT_EQ(rect.bottom, 240);
