@@ -37,7 +37,7 @@ inline std::ostream& operator<<(std::ostream& out, const Sent& s) {
 inline std::vector<Sent> sent;
 
 inline std::intptr_t recordingProcedure(platform::WindowHandle window, std::uint32_t message,
-                                 std::uintptr_t wparam, std::intptr_t lparam) {
+                                        std::uintptr_t wparam, std::intptr_t lparam) {
     sent.push_back({window, message, wparam, lparam});
     return platform::defaultProcedure(window, message, wparam, lparam);
 }

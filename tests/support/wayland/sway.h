@@ -56,6 +56,8 @@ public:
     bool keys(const std::string& names) const;
     // Holds a key for the given milliseconds, then releases it.
     bool hold(const std::string& name, int milliseconds) const;
+    // Runs `wtype ARGUMENTS` (keys with modifiers: -M alt -k a -m alt).
+    bool type(const std::string& arguments) const;
 
     // Its socket's path, for closestDepthBits.
     std::string socket() const { return dir + "/wayland-1"; }
