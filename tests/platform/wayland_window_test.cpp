@@ -73,7 +73,8 @@ TEST_F(Wayland, SizesAreTheCompositorsInBufferPixels) {
     ASSERT_TRUE(platform::clientRect(window, rect));
     EXPECT_EQ(sentTo(window, msg::size).back().lparam, packed(rect.right, rect.bottom));
 
-    ASSERT_TRUE(compositor().message(toWindow(title, "floating enable, border none, resize set 300 200")));
+    ASSERT_TRUE(
+        compositor().message(toWindow(title, "floating enable, border none, resize set 300 200")));
     pumpUntil([&] { return received({window, msg::size, 0, packed(300, 200)}); });
     ASSERT_TRUE(compositor().message("output HEADLESS-1 scale 2"));
     pumpUntil([&] { return received({window, msg::size, 0, packed(600, 400)}); });
@@ -91,11 +92,13 @@ TEST_F(Wayland, KeyPressesArriveAsVirtualKeyCodes) {
         const char* key;
         std::uint32_t code;
     };
-    const Case cases[] = {
-        {"Up", 0x26},   {"m", 0x4D},       {"A", 0x41},     {"5", 0x35},
-        {"F12", 0x7B},  {"KP_5", 0x65},    {"KP_Home", 0x24}, {"minus", 0xBD},
-        {"Cyrillic_a", 0xFF},  // no virtual-key code of its own, yet a key press
-    };
+    const Case
+        cases[] =
+            {
+                {"Up", 0x26},         {"m", 0x4D},    {"A", 0x41},       {"5", 0x35},
+                {"F12", 0x7B},        {"KP_5", 0x65}, {"KP_Home", 0x24}, {"minus", 0xBD},
+                {"Cyrillic_a", 0xFF},  // no virtual-key code of its own, yet a key press
+            };
     const platform::WindowHandle window = focusedWindow("keys");
     std::string keys;
     std::vector<Sent> expected;
@@ -134,7 +137,8 @@ TEST_F(Wayland, ACloseRequestIsTheCloseMessageWhoseDefaultDestroys) {
     std::copy_if(sent.begin(), sent.end(), std::back_inserter(ending), [](const Sent& s) {
         return s.message == msg::close || s.message == msg::destroy;
     });
-    EXPECT_EQ(ending, (std::vector<Sent>{{window, msg::close, 0, 0}, {window, msg::destroy, 0, 0}}));
+    EXPECT_EQ(ending,
+              (std::vector<Sent>{{window, msg::close, 0, 0}, {window, msg::destroy, 0, 0}}));
     EXPECT_EQ(platform::deviceContext(window), nullptr);
     EXPECT_FALSE(compositor().message(toWindow(title, "nop")));
 }
