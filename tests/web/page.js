@@ -189,6 +189,11 @@ class Viewer {
   // The canvas's own pixels as the screen shows them, frame left out, one per device pixel:
   // {width, height, data} with four bytes a pixel.
   async picture(grow = 0) {
+    // Two animation frames: the browser has put the program's last frame on the screen, which
+    // Firefox's screenshot otherwise can miss.
+    await this.page.evaluate(() => new Promise((resolve) => {
+      requestAnimationFrame(() => requestAnimationFrame(resolve));
+    }));
     const box = await this.page.evaluate((grow) => {
       const canvas = document.getElementById('canvas');
       const r = canvas.getBoundingClientRect();
