@@ -20,6 +20,9 @@ void report(WindowHandle window, const Event& event) {
     case keyDown:
         native::reportKey(window, domVirtualKey(event.key, v[0], v[1]), v[2] != 0);
         return;
+    case keyUp:
+        native::reportKeyRelease(window, domVirtualKey(event.key, v[0], v[1]), v[2] != 0);
+        return;
     case pointerMove: {
         native::Held held;
         held.left = (v[2] & primaryButton) != 0;

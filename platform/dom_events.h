@@ -9,11 +9,11 @@
 
 namespace platform::dom {
 
-enum Kind : std::int32_t { keyDown, pointerMove, resize, close };
+enum Kind : std::int32_t { keyDown, keyUp, pointerMove, resize, close };
 
 struct Event {
     std::int32_t kind = keyDown;
-    // keyDown: KeyboardEvent's location, keyCode and altKey (0 or 1); pointerMove:
+    // keyDown, keyUp: KeyboardEvent's location, keyCode and altKey (0 or 1); pointerMove:
     // MouseEvent's offsetX and offsetY in whole pixels, at least 0, its buttons, shiftKey and
     // ctrlKey (0 or 1); resize: the canvas's new width and height.
     std::int32_t values[5] = {};

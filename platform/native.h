@@ -69,6 +69,7 @@ struct Held {
     bool control = false;
 };
 void reportKey(WindowHandle window, std::uint32_t virtualKey, bool alt);
+void reportKeyRelease(WindowHandle window, std::uint32_t virtualKey, bool alt);
 void reportPointer(WindowHandle window, int x, int y, Held held);
 void reportSize(WindowHandle window, int width, int height);
 void reportMinimised(WindowHandle window);

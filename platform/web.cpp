@@ -33,7 +33,7 @@ State& state() { return native::lasting<State>(); }
 // The page's events, queued as they arrive as {kind, values, key} on a queue that pump empties;
 // waitMessage sleeps until the next one (Module.isoviewWake).
 // clang-format off
-EM_JS(void, webListen, (int keyDown, int pointerMove, int resize, int close), {
+EM_JS(void, webListen, (int keyDown, int keyUp, int pointerMove, int resize, int close), {
     const canvas = Module.canvas;
     const queue = Module.isoviewQueue = [];
     Module.isoviewFrames = 0;
@@ -48,10 +48,14 @@ EM_JS(void, webListen, (int keyDown, int pointerMove, int resize, int close), {
     // The keys that turn the view would scroll the page as well.
     const moves = new Set([" ", "PageUp", "PageDown", "End", "Home", "ArrowLeft", "ArrowUp",
                            "ArrowRight", "ArrowDown"]);
+    const key = (kind) => (event) => {
+        push(kind, [event.location, event.keyCode, event.altKey ? 1 : 0], event.key);
+    };
     window.addEventListener("keydown", (event) => {
         if (moves.has(event.key)) event.preventDefault();
-        push(keyDown, [event.location, event.keyCode, event.altKey ? 1 : 0], event.key);
+        key(keyDown)(event);
     });
+    window.addEventListener("keyup", key(keyUp));
     canvas.addEventListener("mousemove", (event) => {
         push(pointerMove, [Math.max(0, Math.round(event.offsetX)),
                            Math.max(0, Math.round(event.offsetY)), event.buttons,
@@ -130,7 +134,7 @@ native::Surface* createSurface(WindowHandle window, const WindowClass&, const ch
     if (s.made) return nullptr;
     s.made = true;
     s.canvas.handle = window;
-    webListen(dom::keyDown, dom::pointerMove, dom::resize, dom::close);
+    webListen(dom::keyDown, dom::keyUp, dom::pointerMove, dom::resize, dom::close);
     native::reportSize(window, webClientWidth(), webClientHeight());
     return &s.canvas;
 }

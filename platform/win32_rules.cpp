@@ -42,7 +42,10 @@ struct RenderContext {
 namespace {
 
 // Win32 numbers that only the rules produce; the window code never handles them.
-constexpr std::uint32_t sysKeyDown = 260;    // WM_SYSKEYDOWN: F10, Alt and keys pressed with Alt
+constexpr std::uint32_t sysKeyDown = 260;  // WM_SYSKEYDOWN: F10, Alt and keys pressed with Alt
+constexpr std::uint32_t sysKeyUp = 261;    // WM_SYSKEYUP: the same keys released
+// A key-up's lparam: a repeat count of 1, the key was down, and is being released.
+constexpr std::intptr_t keyReleased = 0xC0000001;
 constexpr std::uintptr_t sizeRestored = 0;   // SIZE_RESTORED
 constexpr std::uintptr_t sizeMinimized = 1;  // SIZE_MINIMIZED
 constexpr std::uintptr_t mkLeftButton = 0x01;
@@ -111,6 +114,11 @@ void post(Window& window, std::uint32_t message, std::uintptr_t wparam, std::int
     if (window.created) state().queue.push_back({&window, message, wparam, lparam});
 }
 
+// Keys that Windows gives the system-key messages: Alt and F10, and any other with Alt held.
+bool systemKey(std::uint32_t virtualKey, bool alt) {
+    return alt || virtualKey == vk::menu || virtualKey == vk::f10;
+}
+
 // DestroyWindow: the procedure sees the destroy message while the window is still valid.
 void destroy(Window& window) {
     if (window.destroying) return;
@@ -129,8 +137,14 @@ namespace native {
 void reportKey(WindowHandle handle, std::uint32_t virtualKey, bool alt) {
     Window* window = reported(handle);
     if (window == nullptr) return;
-    const bool system = alt || virtualKey == vk::menu || virtualKey == vk::f10;
-    post(*window, system ? sysKeyDown : message::keyDown, virtualKey, 1);  // repeat count 1
+    post(*window, systemKey(virtualKey, alt) ? sysKeyDown : message::keyDown, virtualKey,
+         1);  // repeat count 1
+}
+
+void reportKeyRelease(WindowHandle handle, std::uint32_t virtualKey, bool alt) {
+    Window* window = reported(handle);
+    if (window == nullptr) return;
+    post(*window, systemKey(virtualKey, alt) ? sysKeyUp : message::keyUp, virtualKey, keyReleased);
 }
 
 void reportPointer(WindowHandle handle, int x, int y, Held held) {

@@ -1,5 +1,5 @@
-// The page's events as the reports they make, over the scripted window system: key presses with
-// the page's keys, the pointer with MouseEvent's buttons, the canvas's sizes, the
+// The page's events as the reports they make, over the scripted window system: key presses and
+// releases with the page's keys, the pointer with MouseEvent's buttons, the canvas's sizes, the
 // page's close. How the listeners queue them is the page's tests' (tests/web).
 #include "platform/dom_events.h"
 #include "tests/platform/fake_native.h"
@@ -16,6 +16,8 @@ using namespace recorded;
 namespace dom = platform::dom;
 
 constexpr std::uint32_t sysKeyDown = 260;
+constexpr std::uint32_t sysKeyUp = 261;
+constexpr std::intptr_t released = 0xC0000001;
 constexpr int mainBlock = 0;
 constexpr int keypad = 3;
 
@@ -37,13 +39,19 @@ TEST(DomEvents, EachEventIsTheMessageWindowsWouldSend) {
         {"a key press",
          event(dom::keyDown, {mainBlock, 0, 0}, "ArrowLeft"),
          {nullptr, msg::keyDown, 0x25, 1}},
+        {"its release",
+         event(dom::keyUp, {mainBlock, 0, 0}, "ArrowLeft"),
+         {nullptr, msg::keyUp, 0x25, released}},
         {"the keypad's 8 with NumLock on",
          event(dom::keyDown, {keypad, 104, 0}, "8"),
          {nullptr, msg::keyDown, 0x68, 1}},
         {"punctuation by the browser's code",
-         event(dom::keyDown, {mainBlock, 186, 0}, ";"),
-         {nullptr, msg::keyDown, 0xBA, 1}},
+         event(dom::keyUp, {mainBlock, 186, 0}, ";"),
+         {nullptr, msg::keyUp, 0xBA, released}},
         {"Alt+A", event(dom::keyDown, {mainBlock, 65, 1}, "a"), {nullptr, sysKeyDown, 0x41, 1}},
+        {"A released with Alt held",
+         event(dom::keyUp, {mainBlock, 65, 1}, "a"),
+         {nullptr, sysKeyUp, 0x41, released}},
         {"F10", event(dom::keyDown, {mainBlock, 121, 0}, "F10"), {nullptr, sysKeyDown, 0x79, 1}},
         {"a move",
          event(dom::pointerMove, {100, 200, 0, 0, 0}),

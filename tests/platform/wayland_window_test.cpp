@@ -126,6 +126,24 @@ TEST_F(Wayland, AltAndF10AreSystemKeys) {
                                        {window, msg::keyDown, 0x42, 1}}));
 }
 
+// A key's release is its key-up, with Alt held the system key-up.
+TEST_F(Wayland, ReleasesArriveAsKeyUps) {
+    constexpr std::uint32_t sysKeyUp = 261;
+    constexpr std::intptr_t released = 0xC0000001;
+    const platform::WindowHandle window = focusedWindow("releases");
+    ASSERT_TRUE(compositor().type("-k a -M alt -k b -m alt"));
+    std::vector<Sent> ups;
+    pumpUntil([&] {
+        ups.clear();
+        for (const Sent& s : sent) {
+            if (s.message == msg::keyUp || s.message == sysKeyUp) ups.push_back(s);
+        }
+        return ups.size() >= 2;
+    });
+    EXPECT_EQ(ups, (std::vector<Sent>{{window, msg::keyUp, 0x41, released},
+                                      {window, sysKeyUp, 0x42, released}}));
+}
+
 // The compositor's close request is the close message, whose default destroys the window: gone
 // for the compositor too.
 TEST_F(Wayland, ACloseRequestIsTheCloseMessageWhoseDefaultDestroys) {

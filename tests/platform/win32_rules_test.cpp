@@ -18,7 +18,9 @@ namespace {
 
 namespace native = platform::native;
 
-constexpr std::uint32_t sysKeyDown = 260;  // WM_SYSKEYDOWN
+constexpr std::uint32_t sysKeyDown = 260;       // WM_SYSKEYDOWN
+constexpr std::uint32_t sysKeyUp = 261;         // WM_SYSKEYUP
+constexpr std::intptr_t released = 0xC0000001;  // repeat count 1, was down, going up
 constexpr std::uintptr_t sizeMinimized = 1;
 
 using namespace recorded;
@@ -327,29 +329,33 @@ TEST_F(Win32Rules, SizesMinimisingAndRestoringAsSizeMessages) {
     }
 }
 
-// A key press is the key-down message, or the system-key message with Alt held and for Alt
-// and F10 themselves, as Windows sends them; the repeat count is 1.
-TEST_F(Win32Rules, KeysAreKeyDownsAndAltF10AndMenuSystemKeys) {
+// A key press is the key-down message, a release the key-up message, or the system-key messages
+// with Alt held and for Alt and F10 themselves, as Windows sends them; a press's repeat count is
+// 1, a release's lparam says the key was down.
+TEST_F(Win32Rules, KeysAreKeyDownsAndUpsAndAltF10AndMenuSystemKeys) {
     const platform::WindowHandle window = shownWindow();
-    struct Press {
+    struct Key {
         std::uint32_t code;
         bool alt;
-        std::uint32_t message;
+        std::uint32_t down;
+        std::uint32_t up;
     };
-    const Press presses[] = {
-        {0x41, false, msg::keyDown},  // A
-        {0x41, true, sysKeyDown},     // Alt+A
-        {0x26, true, sysKeyDown},     // Alt+Up
-        {0x12, false, sysKeyDown},    // Alt itself
-        {0x79, false, sysKeyDown},    // F10
-        {0x78, false, msg::keyDown},  // F9
-        {0x7A, false, msg::keyDown},  // F11
-        {0xFF, false, msg::keyDown},  // a key Windows has no code for
+    const Key keys[] = {
+        {0x41, false, msg::keyDown, msg::keyUp},  // A
+        {0x41, true, sysKeyDown, sysKeyUp},       // Alt+A
+        {0x26, true, sysKeyDown, sysKeyUp},       // Alt+Up
+        {0x12, false, sysKeyDown, sysKeyUp},      // Alt itself
+        {0x79, false, sysKeyDown, sysKeyUp},      // F10
+        {0x78, false, msg::keyDown, msg::keyUp},  // F9
+        {0x7A, false, msg::keyDown, msg::keyUp},  // F11
+        {0xFF, false, msg::keyDown, msg::keyUp},  // a key Windows has no code for
     };
     std::vector<Sent> expected;
-    for (const Press& press : presses) {
-        native::reportKey(window, press.code, press.alt);
-        expected.push_back({window, press.message, press.code, 1});
+    for (const Key& key : keys) {
+        native::reportKey(window, key.code, key.alt);
+        native::reportKeyRelease(window, key.code, key.alt);
+        expected.push_back({window, key.down, key.code, 1});
+        expected.push_back({window, key.up, key.code, released});
     }
     dispatchAll();
     EXPECT_EQ(sent, expected);

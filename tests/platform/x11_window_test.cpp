@@ -75,6 +75,39 @@ TEST(X11Keys, KeyPressesArriveAsVirtualKeyCodes) {
     for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], expected[i]) << cases[i].key;
 }
 
+// A key's release is its key-up, with Alt held the system key-up; a key held down repeats its
+// presses only.
+TEST(X11Keys, ReleasesArriveAsKeyUps) {
+    constexpr std::uint32_t sysKeyDown = 260;
+    constexpr std::uint32_t sysKeyUp = 261;
+    constexpr std::intptr_t released = 0xC0000001;
+    const Shown window = showWindow("releases");
+    ASSERT_NE(window.id, 0u);
+    sent.clear();
+    const std::string id = std::to_string(window.id);
+    ASSERT_TRUE(x11::xdotool("windowfocus --sync " + id +
+                             " key a keydown alt keydown b keyup b keyup alt"));
+    const std::vector<Sent> expected = {
+        {window.handle, msg::keyDown, 0x41, 1},    {window.handle, msg::keyUp, 0x41, released},
+        {window.handle, sysKeyDown, 0x12, 1},      {window.handle, sysKeyDown, 0x42, 1},
+        {window.handle, sysKeyUp, 0x42, released}, {window.handle, sysKeyUp, 0x12, released}};
+    pumpUntil([&] { return sentTo(window.handle).size() >= expected.size(); });
+    EXPECT_EQ(sentTo(window.handle), expected);
+
+    // Held, a key repeats its press alone, as on Windows: X would send a release before each.
+    sent.clear();
+    ASSERT_TRUE(x11::xdotool("keydown c"));
+    pumpUntil([&] { return sentTo(window.handle, msg::keyDown).size() >= 3; });
+    ASSERT_TRUE(x11::xdotool("keyup c"));
+    pumpUntil([&] { return !sentTo(window.handle, msg::keyUp).empty(); });
+    const std::vector<Sent> held = sentTo(window.handle);
+    ASSERT_GE(held.size(), 4u);
+    for (std::size_t i = 0; i + 1 < held.size(); ++i) {
+        EXPECT_EQ(held[i], (Sent{window.handle, msg::keyDown, 0x43, 1})) << i;
+    }
+    EXPECT_EQ(held.back(), (Sent{window.handle, msg::keyUp, 0x43, released}));
+}
+
 // Keys as a person presses them: the server's NumLock decides what a keypad key is.
 TEST(X11Keys, TheKeypadFollowsTheServersNumLock) {
     const Shown window = showWindow("NumLock");
