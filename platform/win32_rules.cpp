@@ -96,6 +96,12 @@ DeviceContext* liveDeviceContext(DeviceContextHandle handle) {
     return nullptr;
 }
 
+// A live device context whose pixel format is set: what contexts and swaps need.
+const DeviceContext* formatted(DeviceContextHandle handle) {
+    const DeviceContext* device = liveDeviceContext(handle);
+    return device != nullptr && device->pixelFormat != 0 ? device : nullptr;
+}
+
 std::vector<std::unique_ptr<RenderContext>>::iterator knownContext(RenderContextHandle handle) {
     auto& contexts = state().contexts;
     return std::find_if(contexts.begin(), contexts.end(),
@@ -351,8 +357,8 @@ bool setPixelFormat(DeviceContextHandle dc, int index, const PixelFormat&) {
 }
 
 RenderContextHandle createContext(DeviceContextHandle dc) {
-    const DeviceContext* device = liveDeviceContext(dc);
-    if (device == nullptr || device->pixelFormat == 0) return nullptr;
+    const DeviceContext* device = formatted(dc);
+    if (device == nullptr) return nullptr;
     native::Context* context = native::backend().createContext(*device->window->surface);
     if (context == nullptr) return nullptr;
     state().contexts.push_back(std::make_unique<RenderContext>(RenderContext{context}));
@@ -363,10 +369,8 @@ RenderContextHandle createContext(DeviceContextHandle dc) {
 bool makeCurrent(DeviceContextHandle dc, RenderContextHandle context) {
     if (context == nullptr) return native::backend().makeCurrent(nullptr, nullptr);
     const auto render = knownContext(context);
-    const DeviceContext* device = liveDeviceContext(dc);
-    if (render == state().contexts.end() || device == nullptr || device->pixelFormat == 0) {
-        return false;
-    }
+    const DeviceContext* device = formatted(dc);
+    if (render == state().contexts.end() || device == nullptr) return false;
     return native::backend().makeCurrent(device->window->surface, (*render)->context);
 }
 
@@ -379,8 +383,8 @@ bool deleteContext(RenderContextHandle context) {
 }
 
 bool swapBuffers(DeviceContextHandle dc) {
-    const DeviceContext* device = liveDeviceContext(dc);
-    if (device == nullptr || device->pixelFormat == 0) return false;
+    const DeviceContext* device = formatted(dc);
+    if (device == nullptr) return false;
     return native::backend().swapBuffers(*device->window->surface);
 }
 

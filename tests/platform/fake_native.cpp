@@ -4,15 +4,14 @@ namespace fake {
 
 namespace {
 
+// A double-buffered RGBA window config of fewer bits than the window code asks for.
 platform::configs::Config windowConfig() {
     platform::configs::Config c;
-    c.window = true;
-    c.rgba = true;
-    c.doubleBuffer = true;
-    c.visualDepth = 24;
-    c.trueColor = true;
-    c.colorBits = 32;
-    c.depthBits = 24;
+    c.window = c.rgba = c.doubleBuffer = c.trueColor = true;
+    c.visualDepth = 16;
+    c.colorBits = 16;
+    c.depthBits = 16;
+    c.stencilBits = 8;
     return c;
 }
 
