@@ -9,7 +9,8 @@
 
 namespace platform::dom {
 
-enum Kind : std::int32_t { keyDown, keyUp, pointerMove, resize, close };
+// restored: the page's WebGL context is back after a loss, which the page itself answers.
+enum Kind : std::int32_t { keyDown, keyUp, pointerMove, resize, close, restored };
 
 struct Event {
     std::int32_t kind = keyDown;

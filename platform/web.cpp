@@ -2,6 +2,7 @@
 // page's DOM events are its reports and WebGL under the legacy GL emulation is its GL.
 #include "platform/dom_events.h"
 #include "platform/native.h"
+#include "platform/web_gl.h"
 
 #include <emscripten.h>
 #include <unistd.h>
@@ -33,7 +34,8 @@ State& state() { return native::lasting<State>(); }
 // The page's events, queued as they arrive as {kind, values, key} on a queue that pump empties;
 // waitMessage sleeps until the next one (Module.isoviewWake).
 // clang-format off
-EM_JS(void, webListen, (int keyDown, int keyUp, int pointerMove, int resize, int close), {
+EM_JS(void, webListen,
+      (int keyDown, int keyUp, int pointerMove, int resize, int close, int restored), {
     const canvas = Module.canvas;
     const queue = Module.isoviewQueue = [];
     Module.isoviewFrames = 0;
@@ -56,20 +58,39 @@ EM_JS(void, webListen, (int keyDown, int keyUp, int pointerMove, int resize, int
         key(keyDown)(event);
     });
     window.addEventListener("keyup", key(keyUp));
+    // The window's pixels are the device's: positions and sizes in CSS pixels times the ratio.
+    const devicePixels = (css) => Math.round(css * window.devicePixelRatio);
     canvas.addEventListener("mousemove", (event) => {
-        push(pointerMove, [Math.max(0, Math.round(event.offsetX)),
-                           Math.max(0, Math.round(event.offsetY)), event.buttons,
+        push(pointerMove, [Math.max(0, devicePixels(event.offsetX)),
+                           Math.max(0, devicePixels(event.offsetY)), event.buttons,
                            event.shiftKey ? 1 : 0, event.ctrlKey ? 1 : 0]);
     });
-    // The canvas follows its element's size: its pixels are the window's client area.
-    new ResizeObserver(() => {
-        const width = Math.round(canvas.clientWidth);
-        const height = Math.round(canvas.clientHeight);
+    // The canvas keeps its element's size, and its backing store, the window's client area, is
+    // that size in device pixels: it follows the element's size and the pixel ratio (a zoom, a
+    // move to another screen), each change a size message.
+    const fit = () => {
+        const width = devicePixels(canvas.clientWidth);
+        const height = devicePixels(canvas.clientHeight);
         if (width === canvas.width && height === canvas.height) return;
         canvas.width = width;
         canvas.height = height;
         push(resize, [width, height]);
-    }).observe(canvas);
+    };
+    new ResizeObserver(fit).observe(canvas);
+    const ratioChanges = () => {
+        matchMedia("(resolution: " + window.devicePixelRatio + "dppx)")
+            .addEventListener("change", () => { fit(); ratioChanges(); }, {once: true});
+    };
+    ratioChanges();
+    // A lost context may come back only if the loss is prevented; the emulation's shaders (its
+    // renderers) and vertex buffers went with it, and the state the program set is made again
+    // once it is back.
+    canvas.addEventListener("webglcontextlost", (event) => event.preventDefault());
+    canvas.addEventListener("webglcontextrestored", () => {
+        GLImmediate.rendererCache = GLImmediate.MapTreeLib.create();
+        GL.generateTempBuffers(true, GL.currentContext);
+        push(restored, []);
+    });
     // Closing the page closes the window; the page's own hook does the same, for its tests.
     const closing = () => push(close, []);
     Module.isoviewClose = closing;
@@ -134,7 +155,7 @@ native::Surface* createSurface(WindowHandle window, const WindowClass&, const ch
     if (s.made) return nullptr;
     s.made = true;
     s.canvas.handle = window;
-    webListen(dom::keyDown, dom::keyUp, dom::pointerMove, dom::resize, dom::close);
+    webListen(dom::keyDown, dom::keyUp, dom::pointerMove, dom::resize, dom::close, dom::restored);
     native::reportSize(window, webClientWidth(), webClientHeight());
     return &s.canvas;
 }
@@ -155,7 +176,11 @@ bool pump(bool wait) {
         event.kind = fields[0];
         std::copy(fields + 1, std::end(fields), event.values);
         event.key = key;
-        dom::report(state().canvas.handle, event);
+        if (event.kind == dom::restored) {
+            webgl::remake();  // the page's own, no message
+        } else {
+            dom::report(state().canvas.handle, event);
+        }
     }
     return true;
 }

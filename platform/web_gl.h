@@ -6,7 +6,9 @@
 #include <GL/glu.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <vector>
 
 namespace webgl {
 
@@ -31,10 +33,54 @@ inline void vertex3f(GLfloat x, GLfloat y, GLfloat z) {
     ::glVertex3f(x, y, z);
 }
 
+// The state the program set in WebGL itself, which a lost context loses: remake sets it again
+// on the restored one. The matrices are the emulation's own and outlive the context.
+struct Made {
+    std::vector<GLenum> enabled;
+    GLenum depthFunc = GL_LESS;
+    GLclampd clearDepth = 1.0;
+    std::array<GLfloat, 4> clearColor{};
+    bool viewportSet = false;
+    std::array<GLint, 4> viewport{};
+};
+inline Made made;
+
+inline void enable(GLenum cap) {
+    if (std::find(made.enabled.begin(), made.enabled.end(), cap) == made.enabled.end())
+        made.enabled.push_back(cap);
+    ::glEnable(cap);
+}
+
+inline void depthFunc(GLenum func) {
+    made.depthFunc = func;
+    ::glDepthFunc(func);
+}
+
+inline void clearDepth(GLclampd depth) {
+    made.clearDepth = depth;
+    ::glClearDepth(depth);
+}
+
 // The clear colour is WebGL's own: a level exactly rounds to itself there.
 inline void clearColor(GLfloat r, GLfloat g, GLfloat b, GLfloat a) {
-    ::glClearColor(mesaLevel(r) / 255.0f, mesaLevel(g) / 255.0f, mesaLevel(b) / 255.0f,
-                   mesaLevel(a) / 255.0f);
+    made.clearColor = {mesaLevel(r) / 255.0f, mesaLevel(g) / 255.0f, mesaLevel(b) / 255.0f,
+                       mesaLevel(a) / 255.0f};
+    ::glClearColor(made.clearColor[0], made.clearColor[1], made.clearColor[2], made.clearColor[3]);
+}
+
+inline void viewport(GLint x, GLint y, GLsizei width, GLsizei height) {
+    made.viewportSet = true;
+    made.viewport = {x, y, width, height};
+    ::glViewport(x, y, width, height);
+}
+
+inline void remake() {
+    for (const GLenum cap : made.enabled) ::glEnable(cap);
+    ::glDepthFunc(made.depthFunc);
+    ::glClearDepth(made.clearDepth);
+    ::glClearColor(made.clearColor[0], made.clearColor[1], made.clearColor[2], made.clearColor[3]);
+    if (made.viewportSet)
+        ::glViewport(made.viewport[0], made.viewport[1], made.viewport[2], made.viewport[3]);
 }
 
 // WebGL has no perspective-correction hint, and the browser reports the call on its console; its
@@ -57,5 +103,9 @@ inline void getDoublev(GLenum name, GLdouble* values) {
 #define glColor3f webgl::color3f
 #define glVertex3f webgl::vertex3f
 #define glClearColor webgl::clearColor
+#define glEnable webgl::enable
+#define glDepthFunc webgl::depthFunc
+#define glClearDepth webgl::clearDepth
+#define glViewport webgl::viewport
 #define glHint webgl::hint
 #define glGetDoublev webgl::getDoublev

@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
 # Runs a command on a private Xvfb and ends the server afterwards.
-# Usage: with-xvfb.sh [--no-glx] [--depth BITS] [--openbox] COMMAND [ARGS...]
+# Usage: with-xvfb.sh [--no-glx] [--depth BITS] [--screen WxH] [--openbox] COMMAND [ARGS...]
 #   --no-glx: a server without GLX; --depth: the screen's depth (24 unless given, e.g. 16)
+#   --screen: the screen's size (1280x1024 unless given)
 #   --openbox: the openbox window manager runs on the server, with its default settings
 set -euo pipefail
 
 glx=+extension
 depth=24
+screen=1280x1024
 openbox=
 while [ $# -gt 0 ]; do
   case $1 in
     --no-glx) glx=-extension; shift ;;
     --depth) depth=$2; shift 2 ;;
+    --screen) screen=$2; shift 2 ;;
     --openbox) openbox=1; shift ;;
     *) break ;;
   esac
@@ -44,7 +47,7 @@ trap cleanup EXIT
 
 # -displayfd picks a free display and writes its number once the server accepts clients.
 mkfifo "$dir/display"
-Xvfb -displayfd 3 -screen 0 "1280x1024x$depth" "$glx" GLX -nolisten tcp -noreset \
+Xvfb -displayfd 3 -screen 0 "${screen}x$depth" "$glx" GLX -nolisten tcp -noreset \
   3>"$dir/display" 2>"$dir/xvfb.log" &
 server=$!
 if ! read -r display <"$dir/display"; then

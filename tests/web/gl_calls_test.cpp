@@ -4,6 +4,8 @@
 #include "platform/gl.h"
 #include "platform/platform.h"
 
+#include <emscripten.h>
+
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -36,6 +38,18 @@ bool makeContext() {
     platform::RenderContextHandle context = platform::createContext(dc);
     return context != nullptr && platform::makeCurrent(dc, context);
 }
+
+// What a lost context has once the browser restores it: WebGL's defaults, the whole canvas.
+// clang-format off
+EM_JS(void, webDefaults, (), {
+    const gl = Module.ctx;
+    gl.disable(gl.DEPTH_TEST);
+    gl.depthFunc(gl.LESS);
+    gl.clearDepth(1);
+    gl.clearColor(0, 0, 0, 0);
+    gl.viewport(0, 0, gl.drawingBufferWidth, gl.drawingBufferHeight);
+});
+// clang-format on
 
 using Rgb = std::array<int, 3>;
 using Matrix = std::array<double, 16>;
@@ -240,6 +254,35 @@ const std::vector<Row>& rows() {
              glEnd();
              return failure + expectPixel(399, 299, {255, 255, 0}) +
                     expectPixel(401, 301, {0, 0, 0});
+         }},
+        // The state of the context's set-up and the first key's, over a context that lost it.
+        {"webgl::remake: the state the program set, made again over WebGL's defaults",
+         [] {
+             reset();
+             glClearDepth(0.5);
+             glClearColor(0.3f, 0.4f, 0.9f, 1.0f);
+             glViewport(0, 0, 784, 562);
+             webDefaults();
+             webgl::remake();
+             GLint func = 0;
+             GLint viewport[4] = {};
+             GLfloat depth = 0;
+             GLfloat colour[4] = {};
+             glGetIntegerv(GL_DEPTH_FUNC, &func);
+             glGetIntegerv(GL_VIEWPORT, viewport);
+             glGetFloatv(GL_DEPTH_CLEAR_VALUE, &depth);
+             glGetFloatv(GL_COLOR_CLEAR_VALUE, colour);
+             std::ostringstream out;
+             if (glIsEnabled(GL_DEPTH_TEST) != GL_TRUE) out << "no depth test ";
+             if (func != GL_LEQUAL) out << "depth function " << func << " ";
+             if (depth != 0.5f) out << "clear depth " << depth << " ";
+             const Rgb levels{static_cast<int>(std::lround(colour[0] * 255)),
+                              static_cast<int>(std::lround(colour[1] * 255)),
+                              static_cast<int>(std::lround(colour[2] * 255))};
+             if (levels != Rgb{76, 102, 230}) out << "clear colour " << show(levels) << " ";
+             if (viewport[2] != 784 || viewport[3] != 562)
+                 out << "viewport " << viewport[2] << "x" << viewport[3];
+             return out.str();
          }},
         // The viewer's two: the first view's, then the scene's, multiplied onto it.
         {"glOrtho: the first view's and the scene's matrices, multiplied",

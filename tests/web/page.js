@@ -7,6 +7,7 @@
 const fs = require('fs');
 const http = require('http');
 const path = require('path');
+const readline = require('readline');
 const {execFileSync} = require('child_process');
 const puppeteer = require('puppeteer-core');
 const {PNG} = require('pngjs');
@@ -84,11 +85,19 @@ const engines = {
   }),
 };
 
-// Resolves to the browser, which knows its engine's name.
+// Resolves to the browser, which knows its engine's name and keeps the warnings and errors of
+// its pages that its driver protocol does not report: Firefox writes its pages' WebGL warnings
+// to its standard error alone, its own scripts' (resource:, chrome:) beside them.
 async function launch(engine, {webgl = true} = {}) {
   if (!(engine in engines)) throw new Error(`no engine ${engine}`);
   const browser = await engines[engine](webgl);
   browser.engine = engine;
+  browser.pageLines = [];
+  readline.createInterface({input: browser.process().stderr}).on('line', (line) => {
+    const report = /^JavaScript (warning|error): (.*?), line \d+: (.*)$/.exec(line);
+    if (report && !/^(resource|chrome):/.test(report[2]))
+      browser.pageLines.push([report[1] === 'warning' ? 'warn' : 'error', report[3]]);
+  });
   return browser;
 }
 
@@ -122,7 +131,9 @@ class Viewer {
 
   constructor(page, browser) {
     this.page = page;
+    this.browser = browser;
     this.engine = browser.engine;
+    this.linesBefore = browser.pageLines.length;
     this.console = [];
     this.expected = [];
     this.pressed = 0;
@@ -205,13 +216,22 @@ class Viewer {
 
   status() { return this.page.evaluate(() => window.isoviewStatus); }
 
-  // The console's warnings and errors that the case did not expect (texts or patterns).
+  // The console's warnings and errors that the case did not expect (texts or patterns), and
+  // those the browser reported of its pages since this one opened.
   faults() {
     const expected = (text) => this.expected.some((e) => (e instanceof RegExp ? e.test(text) : e === text));
-    return this.console.filter(([type, text]) => faults.has(type) && !expected(text));
+    const lines = [...this.console, ...this.browser.pageLines.slice(this.linesBefore)];
+    return lines.filter(([type, text]) => faults.has(type) && !expected(text));
   }
 
-  close() { return this.page.close(); }
+  // Leaves the page as a person does, which ends its program, then closes it. (Firefox stops
+  // the page's pagehide handler with a warning when its driver closes a page still there.)
+  async close() {
+    if (this.closed) return;
+    this.closed = true;
+    await this.page.goto('about:blank');
+    await this.page.close();
+  }
 }
 
 // WebDriver's values for the keypad's keys: the digits (NumLock on) and the moves (NumLock off).
@@ -274,16 +294,18 @@ function unexplained(a, b) {
   return Math.max(one(a, b), one(b, a));
 }
 
-// How many 16 x 16 blocks (those at the edges smaller) have a channel mean more than 8 levels
-// apart between A and B.
+// How many blocks (those at the edges smaller) have a channel mean more than 8 levels apart
+// between A and B. A block is 16 x 16 pixels of an 800-pixel-wide picture and the same share of
+// a wider one (32 x 32 at 1600), so that a picture has as many blocks at every pixel ratio.
 function blocksOff(a, b) {
+  const side = Math.max(1, Math.round(16 * a.width / 800));
   let count = 0;
-  for (let by = 0; by < a.height; by += 16) {
-    for (let bx = 0; bx < a.width; bx += 16) {
+  for (let by = 0; by < a.height; by += side) {
+    for (let bx = 0; bx < a.width; bx += side) {
       const sum = [0, 0, 0, 0, 0, 0];
       let n = 0;
-      for (let y = by; y < Math.min(by + 16, a.height); ++y) {
-        for (let x = bx; x < Math.min(bx + 16, a.width); ++x) {
+      for (let y = by; y < Math.min(by + side, a.height); ++y) {
+        for (let x = bx; x < Math.min(bx + side, a.width); ++x) {
           const i = (y * a.width + x) * 4;
           for (let c = 0; c < 3; ++c) {
             sum[c] += a.data[i + c];

@@ -94,14 +94,50 @@ function ring(picture, grow, distance) {
   return pixels;
 }
 
-async function resizeTo(viewer, width, height) {
+// Waits until the canvas's backing store is WIDTH x HEIGHT and the program has taken every
+// event, its size message too.
+async function backingStore(viewer, width, height) {
+  try {
+    await viewer.page.waitForFunction((w, h) => Module.canvas.width === w &&
+                                      Module.canvas.height === h && Module.isoviewQueue.length === 0,
+                                      poll, width, height);
+  } catch (error) {
+    const seen = await viewer.page.evaluate(() => `${Module.canvas.width}x${Module.canvas.height}`);
+    throw new Error(`the backing store is ${seen}, not ${width}x${height}: ${error.message}`);
+  }
+}
+
+// Gives the canvas WIDTH x HEIGHT CSS pixels, at the page's pixel ratio RATIO.
+async function resizeTo(viewer, width, height, ratio = 1) {
   await viewer.page.evaluate((w, h) => {
     Module.canvas.style.width = `${w}px`;
     Module.canvas.style.height = `${h}px`;
   }, width, height);
-  await viewer.page.waitForFunction((w, h) => Module.canvas.width === w &&
-                                    Module.canvas.height === h && Module.isoviewQueue.length === 0,
-                                    poll, width, height);
+  await backingStore(viewer, width * ratio, height * ratio);
+}
+
+// At the pixel ratio RATIO the canvas keeps its CSS size and its backing store is that size
+// times the ratio. After the key sequences up to 30-left the picture, one pixel a device pixel,
+// is the native viewer's drawn at that size; resized to half its CSS size, the next key draws the
+// picture into the backing store that follows. The page opens at the ratio OPENED, in a window of
+// the same device pixels, and zooms to RATIO: the ratio grows, the CSS viewport shrinks.
+async function pixelRatio(session, opened, ratio) {
+  const [wide, high] = [1000 * ratio / opened, 800 * ratio / opened];
+  const viewer = await session.open({ratio: opened, width: wide, height: high});
+  if (ratio !== opened) await viewer.page.setViewport({width: 1000, height: 800, deviceScaleFactor: ratio});
+  const [width, height] = [800 * ratio, 600 * ratio];
+  await backingStore(viewer, width, height);
+  assert.deepEqual(await viewer.page.evaluate(() => [Module.canvas.clientWidth, Module.canvas.clientHeight]),
+                   [800, 600], 'the canvas left its CSS size');
+  for (const sequence of sequences.slice(0, 3)) await viewer.press(sequence.key, sequence.count);
+  const failures = [];
+  againstNative(await viewer.picture(), `30-left-${width}x${height}`, failures);
+  await resizeTo(viewer, 400, 300, ratio);
+  await viewer.press(' ');
+  const half = await viewer.picture();
+  assert.deepEqual([half.width, half.height], [400 * ratio, 300 * ratio]);
+  if (ratio === 2) againstNative(half, '30-left', failures);
+  assert.deepEqual(failures, []);
 }
 
 const visibleText = (viewer) => viewer.page.evaluate(() => document.body.innerText.trim());
@@ -144,7 +180,8 @@ const cases = {
       const [painted, asking] = await viewer.page.evaluate(() => [
         performance.getEntriesByName('first-contentful-paint')[0].startTime,
         performance.getEntriesByType('resource').find((e) => e.name.endsWith('/isoview.js')).startTime]);
-      assert.ok(painted < asking, `the page asked for the program at ${asking} ms, before its ` +
+      // Firefox gives times to the millisecond: the two may fall into the same one.
+      assert.ok(painted <= asking, `the page asked for the program at ${asking} ms, before its ` +
                                   `first paint at ${painted} ms`);
 
       // Tab moves the focus, and as every key does, it draws.
@@ -268,6 +305,36 @@ const cases = {
     }
   },
 
+  // A lost WebGL context: the page keeps it restorable and says under the canvas that the
+  // picture is lost; a key meanwhile draws nothing. Once the browser restores the context, the
+  // next key draws the picture as it was before the loss. The keys before the loss are more
+  // than the emulation's ring of 64 vertex buffers a size, so that the next frame's buffer is
+  // one made before the loss.
+  async 'context-loss'(session) {
+    const viewer = await session.open();
+    for (const sequence of sequences.slice(0, 3)) await viewer.press(sequence.key, sequence.count);
+    const before = await viewer.picture();
+    // Firefox says so itself.
+    viewer.expected.push('WebGL context was lost.');
+    const line = () => viewer.page.evaluate(() => document.getElementById('status').textContent);
+    await viewer.page.evaluate(() => {
+      window.loss = Module.ctx.getExtension('WEBGL_lose_context');
+      window.loss.loseContext();
+    });
+    await viewer.page.waitForFunction(() => Module.ctx.isContextLost() &&
+                                            document.getElementById('status').textContent !== '', poll);
+    assert.equal(await line(), 'The picture is lost until the browser restores it.');
+    await viewer.page.keyboard.press('a');
+    await viewer.page.waitForFunction(() => Module.isoviewQueue.length === 0, poll);
+    assert.equal(await viewer.frames(), viewer.pressed, 'a key drew a frame on the lost context');
+    await viewer.page.evaluate(() => window.loss.restoreContext());
+    await viewer.page.waitForFunction(() => !Module.ctx.isContextLost() &&
+                                            document.getElementById('status').textContent === '' &&
+                                            Module.isoviewQueue.length === 0, poll);
+    await viewer.press('a');
+    assert.ok(equal(before, await viewer.picture()), 'the restored context draws another picture');
+  },
+
   // The page's close hook ends the program with status 0; keys after it draw nothing, and the
   // page says in its one line that the viewer has ended.
   async 'close-hook'(session) {
@@ -285,7 +352,8 @@ const cases = {
   // status 1.
   async 'no-webgl'(session) {
     const viewer = await session.open({}, {webgl: false});
-    viewer.expected.push(errorLine);
+    // Firefox's own word for it comes too.
+    viewer.expected.push(errorLine, 'Failed to create WebGL context: WebGL is currently disabled.');
     await viewer.page.waitForFunction(() => window.isoviewStatus !== undefined, poll);
     assert.equal(await viewer.status(), 1);
     assert.equal(await visibleText(viewer), errorLine);
@@ -303,6 +371,9 @@ const cases = {
                  'scripts/run-web.sh, or serve its folder with any web server.');
     assert.equal(await viewer.page.evaluate(() => document.querySelectorAll('script[src]').length), 0);
   },
+
+  'ratio-1.5': (session) => pixelRatio(session, 1.5, 1.5),
+  'ratio-2': (session) => pixelRatio(session, 1, 2),
 
   // The install is the page alone, and python's static server serves it as it is.
   async 'installed-folder'(session) {
@@ -382,7 +453,8 @@ const cases = {
 
 // One case's pages, in the engine's browser that every case shares or, where the case asks for
 // other launch options, in a browser of its own; the page's files are served when first asked
-// for. At its end the pages close, and their unexpected warnings and errors fail the case.
+// for. At its end the pages are left and closed, and their unexpected warnings and errors fail
+// the case.
 class Session {
   constructor(shared) {
     this.shared = shared;
@@ -425,10 +497,13 @@ class Session {
   }
 
   async end() {
+    try {
+      for (const viewer of this.viewers) await viewer.close();
+    } finally {
+      await Promise.all(this.browsers.map((browser) => browser.close()));
+      for (const server of this.servers) server.close();
+    }
     const faults = this.viewers.flatMap((viewer) => viewer.faults());
-    await Promise.all(this.viewers.map((viewer) => viewer.page.close().catch(() => {})));
-    await Promise.all(this.browsers.map((browser) => browser.close()));
-    for (const server of this.servers) server.close();
     assert.deepEqual(faults, [], 'the pages wrote warnings or errors on their consoles');
   }
 }
