@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 // After GoogleTest: Xlib defines macros such as None and Bool.
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XRes.h>
 
@@ -95,6 +96,11 @@ TEST(X11Keys, ReleasesArriveAsKeyUps) {
     EXPECT_EQ(sentTo(window.handle), expected);
 
     // Held, a key repeats its press alone, as on Windows: X would send a release before each.
+    // The server repeats after 50 ms, every 20, not to keep the test waiting.
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    ASSERT_TRUE(XkbSetAutoRepeatRate(display, XkbUseCoreKbd, 50, 20));
+    XCloseDisplay(display);
     sent.clear();
     ASSERT_TRUE(x11::xdotool("keydown c"));
     pumpUntil([&] { return sentTo(window.handle, msg::keyDown).size() >= 3; });
