@@ -1,51 +1,18 @@
-# Release packages with CPack, made from what `cmake --install` puts in place, stripped:
-#   native build:  cpack --config build/native/CPackConfig.cmake
-#                  -> isoview_<version>_<arch>.deb and libisoview-dev_<version>_<arch>.deb
-#   Windows build: cpack --config build/windows/CPackConfig.cmake  -> isoview-<version>-win64.zip
+# The Windows release with CPack, made from what `cmake --install` puts in place, stripped:
+#   cpack --config build/windows/CPackConfig.cmake  -> isoview-<version>-win64.zip
+# The Debian packages are debian/'s, built with dpkg-buildpackage.
 set(CPACK_PACKAGE_NAME isoview)
 set(CPACK_PACKAGE_VENDOR "the isoview authors")
-# Each component's description starts with its own summary line: no common one before it.
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "")
-set(CPACK_PACKAGE_CONTACT "${ISOVIEW_MAINTAINER}")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
+# The zip written again in an order and with modes of its own, and SHA256SUMS beside it.
+find_program(ISOVIEW_BSDTAR bsdtar REQUIRED)
+set(CPACK_ISOVIEW_BSDTAR ${ISOVIEW_BSDTAR})
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/release_files.cmake)
 
-if(WIN32)
-  # The zip holds the exe, which is static and needs no DLLs, with README.txt and LICENSE.txt.
-  set(CPACK_GENERATOR ZIP)
-  set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};isoview;viewer;/")
-else()
-  # One package per install component: the viewer alone, whose shared libraries name their
-  # packages through dpkg-shlibdeps, and the -dev package with what a consumer links.
-  set(CPACK_GENERATOR DEB)
-  set(CPACK_DEB_COMPONENT_INSTALL ON)
-  set(CPACK_COMPONENTS_ALL viewer development)
-  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-  set(CPACK_DEBIAN_PACKAGE_SOURCE isoview)
-  set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${ISOVIEW_MAINTAINER}")
-  set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${ISOVIEW_HOMEPAGE}")
-
-  set(CPACK_DEBIAN_VIEWER_PACKAGE_NAME ${isoview_package_viewer})
-  set(CPACK_DEBIAN_VIEWER_PACKAGE_SECTION graphics)
-  set(CPACK_DEBIAN_VIEWER_PACKAGE_SHLIBDEPS ON)
-  set(CPACK_COMPONENT_VIEWER_DESCRIPTION "interactive isosurface viewer
-An OpenGL viewer of a hyperboloid of one sheet: the isosurface of a quadratic
-field, extracted from a cubic grid, meshed into triangles and lit in software
-by three lights. The arrow keys, Home and End turn the view and the lights.")
-
-  # The static libraries need no shared library at run time; isoview::draw links OpenGL, which
-  # the CMake package finds through libgl-dev's headers and libGL.so.
-  set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME ${isoview_package_development})
-  set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
-  set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "libgl-dev")
-  set(CPACK_COMPONENT_DEVELOPMENT_DESCRIPTION "isosurface library of isoview, development files
-The static libraries, headers and CMake package of isoview's isosurface code:
-a scalar grid, the extraction of the cells that an isosurface cuts, a triangle
-mesh with flat normals, and light sources that colour it in software.
-.
-isoview::iso extracts, meshes and lights without OpenGL; isoview::draw adds
-the mesh's drawing with OpenGL 1.1.")
-endif()
+# The zip holds the exe, which is static and needs no DLLs, with README.txt and LICENSE.txt.
+set(CPACK_GENERATOR ZIP)
+set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};isoview;viewer;/")
 
 include(CPack)

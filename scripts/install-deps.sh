@@ -32,13 +32,14 @@ case ${1:-test} in
   test)
     packages=("${base[@]}" "${native[@]}" "${display[@]}" "${fuzz[@]}" "${web[@]}" procps
               openbox wmctrl weston xwayland g++-mingw-w64-x86-64 wine64 wine valgrind
+              libarchive-tools  # bsdtar, which writes the Windows zip again in a fixed order
               dpkg-dev file
               libxres-dev  # what the X server holds for a client, counted in the X11 tests
               sway grim wtype  # the Wayland tests: compositor, screenshots, virtual keyboard
               firefox-esr imagemagick  # the page's second engine; the native pictures it is held to
               libdecor-0-plugin-1-cairo  # the frame libdecor draws under weston
               clang-format  # the format check
-              lintian desktop-file-utils appstream  # the Debian packages' checks
+              debhelper lintian desktop-file-utils appstream  # the Debian packages and their checks
               devscripts)  # hardening-check, on the installed viewer
     ;;
   debian-root) packages=(debootstrap tar) ;;

@@ -2,7 +2,7 @@
 # Checks the C++ sources' format, then builds and runs every test: the native build (unit, GL,
 # X11 and end-to-end tests), the unit tests again under AddressSanitizer +
 # UndefinedBehaviorSanitizer, a minute of fuzzing, the Windows build's tests under Wine, and the
-# browser build's tests in headless Chromium.
+# browser build's tests in Chromium and Firefox.
 # Exits non-zero on the first failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -26,10 +26,10 @@ ctest --preset sanitize -j "$jobs"
 # invariants fails the run.
 scripts/fuzz.sh 60
 
-# The browser build (Emscripten, build/web) and its tests in headless Chromium, the page's
+# The browser build (Emscripten, build/web) and its tests in Chromium and Firefox, the page's
 # pictures against the native viewer's, taken in the same run.
 scripts/web-build.sh tests "$PWD/build/native/app/isoview"
-ctest --test-dir build/web -j "$jobs" --output-on-failure --no-tests=error
+ctest --preset web -j "$jobs"
 
 # The Windows build, its tests under Wine. DISPLAY is dropped so that each display test gets a
 # private Xvfb from tests/support/wine/wine-run.sh rather than a window on the caller's screen.

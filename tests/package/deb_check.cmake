@@ -1,8 +1,11 @@
 # cmake -DSTEP=... -DWORK_DIR=... [step's variables] -P deb_check.cmake
-# The two Debian packages of the native build, as a distribution and a user get them. Each step
-# fails at its first failing check:
-#   make     (BUILD_DIR, CONFIG, VERSION): cpack makes exactly isoview_VERSION_ARCH.deb and
-#            libisoview-dev_VERSION_ARCH.deb in WORK_DIR; the other steps read them there.
+# The Debian packages of debian/, as a distribution and a user get them. Each step fails at its
+# first failing check:
+#   make     (SOURCE_DIR, VERSION): debian/changelog's version is VERSION with a Debian revision,
+#            and debian/copyright's licence is LICENSE's; dpkg-buildpackage, without the tests,
+#            makes exactly isoview, isoview-dbgsym and libisoview-dev of that version for this
+#            machine's architecture from a copy of the tree, into WORK_DIR, where the other
+#            steps read them.
 #   lintian  (PACKAGE): lintian reports no error and no warning on the package.
 #   viewer:  the viewer package installs with dpkg into a scratch root whose package database
 #            has every package of this machine but the -dev ones; it holds none of the
@@ -69,25 +72,52 @@ endfunction()
 
 if(STEP STREQUAL "make")
   file(REMOVE_RECURSE ${WORK_DIR})
-  execute_process(COMMAND cpack -G DEB -C ${CONFIG} --config ${BUILD_DIR}/CPackConfig.cmake
-                          -B ${WORK_DIR}
-                  OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+  file(STRINGS ${SOURCE_DIR}/debian/changelog entry LIMIT_COUNT 1)
+  if(NOT entry MATCHES "^isoview \\((${VERSION}-[0-9.]+)\\) ")
+    message(FATAL_ERROR "debian/changelog's first entry is not of version ${VERSION}-REVISION: ${entry}")
+  endif()
+  set(package_version ${CMAKE_MATCH_1})
+  # debian/copyright's holder and Expat licence text are LICENSE's, the text with its lines
+  # indented and blank lines as " .".
+  file(READ ${SOURCE_DIR}/LICENSE license)
+  string(REGEX MATCH "Copyright \\(c\\) ([^\n]+)\n\n(.*)" unused "${license}")
+  set(holder "${CMAKE_MATCH_1}")
+  string(STRIP "${CMAKE_MATCH_2}" text)
+  string(REPLACE "\n\n" "\n.\n" text "${text}")
+  string(REPLACE "\n" "\n " text "${text}")
+  file(READ ${SOURCE_DIR}/debian/copyright copyright)
+  string(FIND "${copyright}" "\nCopyright: ${holder}\n" at_holder)
+  string(FIND "${copyright}" "\nLicense: Expat\n ${text}\n" at_text)
+  if(holder STREQUAL "" OR at_holder EQUAL -1 OR at_text EQUAL -1)
+    message(FATAL_ERROR "debian/copyright does not hold LICENSE's holder '${holder}' and text:\n"
+                        "${copyright}")
+  endif()
+
+  include(${CMAKE_CURRENT_LIST_DIR}/sources.cmake)
+  set(tree ${WORK_DIR}/source/isoview-${VERSION})
+  copy_sources(${SOURCE_DIR} ${tree})
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env "DEB_BUILD_OPTIONS=nocheck parallel=2"
+                          dpkg-buildpackage -b -us -uc --build-profiles=nocheck
+                  WORKING_DIRECTORY ${tree} RESULT_VARIABLE status
+                  OUTPUT_FILE ${WORK_DIR}/build.log ERROR_FILE ${WORK_DIR}/build.log)
+  if(NOT status EQUAL 0)
+    file(READ ${WORK_DIR}/build.log log)
+    message(FATAL_ERROR "dpkg-buildpackage ended with ${status}:\n${log}")
+  endif()
   execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE arch
                   OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-  file(GLOB made RELATIVE ${WORK_DIR} ${WORK_DIR}/*.deb)
-  set(expected isoview_${VERSION}_${arch}.deb libisoview-dev_${VERSION}_${arch}.deb)
+  file(GLOB made RELATIVE ${WORK_DIR}/source ${WORK_DIR}/source/*.deb)
+  set(expected)
+  foreach(name isoview isoview-dbgsym libisoview-dev)
+    list(APPEND expected ${name}_${package_version}_${arch}.deb)
+  endforeach()
   list(SORT made)
   list(SORT expected)
   if(NOT made STREQUAL expected)
-    message(FATAL_ERROR "cpack made '${made}', not '${expected}'")
+    message(FATAL_ERROR "dpkg-buildpackage made '${made}', not '${expected}'")
   endif()
   foreach(deb IN LISTS made)
-    string(REGEX REPLACE "_.*" "" name ${deb})
-    field(${WORK_DIR}/${deb} Package package)
-    field(${WORK_DIR}/${deb} Version version)
-    if(NOT package STREQUAL name OR NOT version STREQUAL VERSION)
-      message(FATAL_ERROR "${deb} holds the package '${package}' '${version}'")
-    endif()
+    file(RENAME ${WORK_DIR}/source/${deb} ${WORK_DIR}/${deb})
   endforeach()
 
 elseif(STEP STREQUAL "lintian")

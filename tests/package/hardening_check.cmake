@@ -1,4 +1,4 @@
-# cmake -DBUILD_DIR=... -DCONFIG=... -DWORK_DIR=... -DCXX=... -P hardening_check.cmake
+# cmake -DSOURCE_DIR=... -DBUILD_DIR=... -DCONFIG=... -DWORK_DIR=... -DCXX=... -P hardening_check.cmake
 # Installs BUILD_DIR into a scratch prefix and runs Debian's hardening-check on the installed
 # viewer: every line says yes, but a line the tool cannot decide on this binary or with this
 # toolchain, which is named with its reason. hardening-check judges the binary as a whole; each
@@ -26,8 +26,14 @@ foreach(unit IN LISTS dwarf)
     set(producer "${CMAKE_MATCH_1}")
     string(REGEX MATCH "DW_AT_name[^\n]*\\): ([^\n]*)" name "${unit}")
     set(name "${CMAKE_MATCH_1}")
-    string(REGEX MATCH "DW_AT_comp_dir[^\n]*\\): ([^\n]*)" dir "${unit}")
-    get_filename_component(name "${name}" ABSOLUTE BASE_DIR "${CMAKE_MATCH_1}")
+    # The build records the source and build folders as "." (-ffile-prefix-map): a source
+    # is in the first, a generated one in the second.
+    if(name MATCHES "^\\./(.*)")
+      set(name ${SOURCE_DIR}/${CMAKE_MATCH_1})
+      if(NOT EXISTS ${name})
+        set(name ${BUILD_DIR}/${CMAKE_MATCH_1})
+      endif()
+    endif()
     list(APPEND units ${name})
     string(MD5 key "${name}")
     set(producer_${key} "${producer}")

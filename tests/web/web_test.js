@@ -526,7 +526,9 @@ async function run(caseName, shared) {
 async function main() {
   const reasons = caseNames.map((name) => (cannot[engine] || {})[name]).filter(Boolean);
   if (reasons.length > 0) {
-    console.log(`${engine} cannot run ${caseNames.join(', ')}: ${reasons.join('; ')}`);
+    // The line, then the reason, as scripts/test.sh lists skipped cases.
+    console.log(`${engine} ${caseNames.join(', ')}: Skipped`);
+    console.log(`${engine} cannot run it: ${reasons.join('; ')}`);
     process.exit(skipped);
   }
   let browser;

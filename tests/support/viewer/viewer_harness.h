@@ -26,9 +26,11 @@ namespace viewer {
 class ViewerSession {
 public:
     ViewerSession() = default;
-    // The viewer run through a wrapper, with waits bounded by patience (see Viewer).
-    ViewerSession(const std::vector<std::string>& wrapper, Clock::duration patience)
-        : viewer(true, {}, wrapper, patience) {}
+    // The viewer run through a wrapper, with waits bounded by patience; or another build's
+    // viewer, program (see Viewer).
+    ViewerSession(const std::vector<std::string>& wrapper, Clock::duration patience,
+                  const std::vector<std::string>& program = {})
+        : viewer(true, {}, wrapper, patience, program) {}
 
     void start();
 

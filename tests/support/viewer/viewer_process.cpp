@@ -101,13 +101,14 @@ long residentKiB(pid_t process) {
 }
 
 Viewer::Viewer(bool display, const std::vector<std::string>& environment,
-               const std::vector<std::string>& wrapper, Clock::duration patience)
+               const std::vector<std::string>& wrapper, Clock::duration patience,
+               const std::vector<std::string>& program)
     : patience(patience) {
     const std::string base = "viewer-" + std::to_string(getpid()) + "-" + std::to_string(++runs);
     outPath = base + ".out";
     errPath = base + ".err";
     std::vector<std::string> command = wrapper;
-    const std::vector<std::string> viewer = viewerCommand();
+    const std::vector<std::string> viewer = program.empty() ? viewerCommand() : program;
     command.insert(command.end(), viewer.begin(), viewer.end());
     std::vector<char*> argv;
     for (std::string& word : command) argv.push_back(word.data());

@@ -52,10 +52,12 @@ public:
     // display false: the viewer starts with DISPLAY unset. environment: NAME=VALUE entries
     // added to (or replacing) the test's own. wrapper: a command that runs the viewer, such as
     // a memory checker, with its arguments; it must keep the viewer's process id. patience:
-    // the bound of this run's waits, longer for a viewer slowed down by its wrapper.
+    // the bound of this run's waits, longer for a viewer slowed down by its wrapper. program:
+    // another build's viewer with its arguments, instead of this build's.
     explicit Viewer(bool display = true, const std::vector<std::string>& environment = {},
                     const std::vector<std::string>& wrapper = {},
-                    Clock::duration patience = kPatience);
+                    Clock::duration patience = kPatience,
+                    const std::vector<std::string>& program = {});
     ~Viewer();
     Viewer(const Viewer&) = delete;
     Viewer& operator=(const Viewer&) = delete;
