@@ -97,9 +97,9 @@ root_apt install "${tools[@]}"
 
 # in_arch ARCH COMMAND: a command of the root that may start ARCH's programs. For another ARCH
 # it runs in a user and mount namespace of its own, where binfmt_misc is mounted afresh and
-# hands ARCH's executables to qemu, matched as qemu-user-binfmt's registration matches them.
-# That package is only unpacked: installed, it would register qemu with the machine's
-# binfmt_misc.
+# hands ARCH's executables to qemu, matched as Debian's registration for qemu matches them: that
+# of qemu-user (Debian 13) or of qemu-user-binfmt (Debian 12), which is only unpacked: installed,
+# it would register qemu with the machine's binfmt_misc.
 in_arch() {
   local arch=$1 qemu
   if [ "$arch" = "$build_arch" ]; then
@@ -108,9 +108,12 @@ in_arch() {
   fi
   qemu=qemu-$(in_root "dpkg-architecture -a$arch -qDEB_HOST_GNU_CPU 2>/dev/null")
   if [ ! -s "$root/build/$qemu.conf" ]; then
-    in_root "cd /build && apt-get download -q qemu-user-binfmt >>apt.log 2>&1 &&
-             dpkg-deb --fsys-tarfile qemu-user-binfmt_*.deb | tar -xO ./usr/lib/binfmt.d/$qemu.conf >$qemu.conf" ||
-      fail "qemu-user-binfmt has no registration for $qemu"
+    in_root "cd /build && if [ -s /usr/share/qemu/binfmt.d/$qemu.conf ]; then
+               cp /usr/share/qemu/binfmt.d/$qemu.conf .
+             else
+               apt-get download -q qemu-user-binfmt >>apt.log 2>&1 &&
+                 dpkg-deb --fsys-tarfile qemu-user-binfmt_*.deb | tar -xO ./usr/lib/binfmt.d/$qemu.conf >$qemu.conf
+             fi && [ -s $qemu.conf ]" || fail "no binfmt_misc registration for $qemu in the $release root"
   fi
   unshare --user --map-root-user --mount chroot "$root" \
     env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin "${root_env[@]}" bash -c '
@@ -143,7 +146,7 @@ for arch in "${arches[@]}"; do
 
   changes=isoview_${version}_$arch.changes
   phase "$release $arch: lintian"
-  in_root "cd /build/$arch && lintian --allow-root --display-info --display-experimental --pedantic $changes" \
+  in_root "cd /build/$arch && lintian --allow-root --display-info --display-experimental --pedantic --show-overrides $changes" \
     >"$out/lintian.txt" 2>&1 || true
   cat "$out/lintian.txt"
   ! grep -q '^[EW]: ' "$out/lintian.txt" || fail "lintian found errors or warnings on $release $arch"

@@ -39,7 +39,8 @@ case ${1:-test} in
               firefox-esr imagemagick  # the page's second engine; the native pictures it is held to
               libdecor-0-plugin-1-cairo  # the frame libdecor draws under weston
               clang-format  # the format check
-              debhelper lintian desktop-file-utils appstream  # the Debian packages and their checks
+              build-essential debhelper  # the Debian packages, which dpkg-buildpackage makes
+              lintian desktop-file-utils appstream  # and their checks
               devscripts)  # hardening-check, on the installed viewer
     ;;
   debian-root) packages=(debootstrap tar) ;;
