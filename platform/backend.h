@@ -5,6 +5,10 @@
 
 namespace platform::native {
 
+// The name a desktop knows the program by, whatever its file is called: its desktop entry is
+// isoview.desktop, whose StartupWMClass names the X11 class.
+constexpr char applicationName[] = "isoview";
+
 // Xlib and GLX; its surfaces fail where no X server answers.
 extern const Backend x11Backend;
 

@@ -61,7 +61,8 @@ bool wait();
 
 // What a backend reports of the window system, one function for each kind of event: the rules
 // make of it the message Windows would queue. Sizes are the client area in buffer pixels, as GL
-// draws into it; positions are in the same pixels from the client area's top left.
+// draws into it; positions are from the client area's top left in the window system's own
+// units, which on a scaled Wayland output are surface coordinates, as X11 gives the same place.
 struct Held {
     bool left = false;  // mouse buttons
     bool right = false;

@@ -84,8 +84,8 @@ void chooseConfig(Surface& window) {
     for (EGLConfig config : configs) list.push_back(describe(display, config));
     const int chosen = configs::choose(list, windowPixelFormat, opaqueDepth);
     if (chosen < 0) return;
-    window.native = wl_egl_window_create(window.surface, window.width * window.scale,
-                                         window.height * window.scale);
+    window.native = wl_egl_window_create(window.surface, bufferSize(window, window.width),
+                                         bufferSize(window, window.height));
     if (window.native == nullptr) return;
     const EGLConfig config = configs[static_cast<std::size_t>(chosen)];
     window.eglSurface = eglCreatePlatformWindowSurface(display, config, window.native, nullptr);
@@ -111,8 +111,8 @@ void followSize(Surface& window) {
     }
     wl_egl_window* const oldNative = window.native;
     const EGLSurface oldSurface = window.eglSurface;
-    window.native = wl_egl_window_create(window.surface, window.width * window.scale,
-                                         window.height * window.scale);
+    window.native = wl_egl_window_create(window.surface, bufferSize(window, window.width),
+                                         bufferSize(window, window.height));
     window.eglSurface =
         window.native != nullptr
             ? eglCreatePlatformWindowSurface(display, window.config, window.native, nullptr)

@@ -5,17 +5,26 @@
 #include "platform/config_choice.h"
 #include "platform/native.h"
 
+#include "fractional-scale-v1-client-protocol.h"
+#include "viewporter-client-protocol.h"
+#include "xdg-activation-v1-client-protocol.h"
 #include "xdg-decoration-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
+#if ISOVIEW_CURSOR_SHAPE
+#include "cursor-shape-v1-client-protocol.h"
+#endif
 
 #include <EGL/egl.h>
 #include <libdecor.h>
 #include <wayland-client.h>
+#include <wayland-cursor.h>
 #include <wayland-egl.h>
 #include <xkbcommon/xkbcommon.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace platform::wayland {
@@ -29,19 +38,24 @@ struct Output {
 struct Surface : native::Surface {
     WindowHandle handle = nullptr;  // the rules' window, which its events are reported for
     std::uint32_t background = 0;   // 0xRRGGBB, the class's brush
+    bool arrow = false;             // the class's cursor
     wl_surface* surface = nullptr;  // null once the window is destroyed
     // Framed by the compositor: the shell's objects; framed by libdecor: its frame.
     xdg_surface* shellSurface = nullptr;
     xdg_toplevel* toplevel = nullptr;
     zxdg_toplevel_decoration_v1* decoration = nullptr;
     libdecor_frame* frame = nullptr;
+    // Where the compositor offers them: the surface drawn at its exact fractional scale.
+    wp_viewport* viewport = nullptr;
+    wp_fractional_scale_v1* fractionalScale = nullptr;
+    int preferredScale = 120;  // in 120ths, as wp_fractional_scale_v1 gives it
     wl_egl_window* native = nullptr;
     EGLSurface eglSurface = EGL_NO_SURFACE;
     EGLConfig config = nullptr;           // null when EGL offers no config for a window
     platform::configs::Config described;  // what EGL reports of config
-    int width = 0;                        // in surface coordinates; buffers are scale times larger
+    int width = 0;                        // in surface coordinates; bufferSize gives the buffer's
     int height = 0;
-    int scale = 1;
+    int scale = 1;         // the outputs' integer scale, the buffer's where there is no viewport
     int pendingWidth = 0;  // the last toplevel configure's size, 0 when the client chooses
     int pendingHeight = 0;
     bool configured = false;
@@ -63,8 +77,22 @@ struct State {
     xdg_wm_base* shell = nullptr;
     zxdg_decoration_manager_v1* decorations = nullptr;
     libdecor* decor = nullptr;  // made for the first window where the compositor draws no frames
+    wp_viewporter* viewporter = nullptr;
+    wp_fractional_scale_manager_v1* fractionalScales = nullptr;
+    xdg_activation_v1* activation = nullptr;
+    std::string activationToken;  // the launcher's, for the first window shown
     wl_seat* seat = nullptr;
     wl_keyboard* keyboard = nullptr;
+    Surface* activeFrame = nullptr;  // the framed window the compositor activated last
+    wl_pointer* pointer = nullptr;
+    Surface* pointed = nullptr;                    // the window whose content has the pointer
+    native::Held buttons;                          // the buttons held
+    wl_surface* cursorSurface = nullptr;           // the arrow's, from the cursor theme
+    std::map<int, wl_cursor_theme*> cursorThemes;  // by scale
+#if ISOVIEW_CURSOR_SHAPE
+    wp_cursor_shape_manager_v1* cursorShapes = nullptr;
+    wp_cursor_shape_device_v1* cursorShape = nullptr;
+#endif
     std::vector<std::unique_ptr<Output>> outputs;
     xkb_context* xkb = nullptr;
     xkb_keymap* keymap = nullptr;
@@ -81,6 +109,17 @@ struct State {
 };
 
 State& state();
+// The window whose own surface this is; null for any other, such as the parts of libdecor's frame.
+Surface* surfaceOf(wl_surface* surface);
+// The window's size in buffer pixels: at the compositor's preferred fractional scale where a
+// viewport shows it, else at its integer buffer scale.
+int bufferSize(const Surface& window, int surfaceLength);
+
+// The pointer of wayland_pointer.cpp: bound while the seat has one, its motion over a window's
+// content reported, the arrow shown there. followPointer follows the seat's capabilities;
+// forgetPointer drops a window that goes.
+void followPointer(wl_seat* seat, std::uint32_t capabilities);
+void forgetPointer(const Surface& window);
 
 // The config a window is made with, the nearest to windowPixelFormat, and its surface; the
 // window stays without them when EGL or every fitting config is missing.

@@ -23,7 +23,8 @@ Surface& own(native::Surface& surface) { return static_cast<Surface&>(surface); 
 
 // The client area in buffer pixels, as GL draws into it.
 void reportSize(const Surface& window) {
-    native::reportSize(window.handle, window.width * window.scale, window.height * window.scale);
+    native::reportSize(window.handle, bufferSize(window, window.width),
+                       bufferSize(window, window.height));
 }
 
 // The compositor is gone: as Xlib ends a program whose X server went away.
@@ -39,8 +40,8 @@ const wl_buffer_listener bufferListener{releaseBuffer};
 void commitBackground(Surface& window) {
     State& s = state();
     if (window.drawn || !window.configured || !window.shown || s.shm == nullptr) return;
-    const int width = window.width * window.scale;
-    const int height = window.height * window.scale;
+    const int width = bufferSize(window, window.width);
+    const int height = bufferSize(window, window.height);
     const int stride = width * 4;
     const std::size_t size = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
     const int fd = memfd_create("isoview-background", MFD_CLOEXEC);
@@ -63,7 +64,7 @@ void commitBackground(Surface& window) {
     wl_shm_pool_destroy(pool);
     if (buffer == nullptr) return;
     wl_buffer_add_listener(buffer, &bufferListener, nullptr);
-    wl_surface_set_buffer_scale(window.surface, window.scale);
+    if (window.viewport == nullptr) wl_surface_set_buffer_scale(window.surface, window.scale);
     wl_surface_attach(window.surface, buffer, 0, 0);
     wl_surface_damage(window.surface, 0, 0, window.width, window.height);
     wl_surface_commit(window.surface);
@@ -72,8 +73,8 @@ void commitBackground(Surface& window) {
 // A new client size: GL's next frame fills it, the window code hears of it as on Windows.
 void resized(Surface& window) {
     if (window.native != nullptr) {
-        wl_egl_window_resize(window.native, window.width * window.scale,
-                             window.height * window.scale, 0, 0);
+        wl_egl_window_resize(window.native, bufferSize(window, window.width),
+                             bufferSize(window, window.height), 0, 0);
         followSize(window);
     }
     commitBackground(window);
@@ -89,9 +90,38 @@ void followScale(Surface& window) {
     for (const Output* output : window.outputs) scale = std::max(scale, output->scale);
     if (scale == window.scale) return;
     window.scale = scale;
+    if (window.viewport != nullptr) return;  // the preferred fractional scale sizes its buffers
     // Pending until the next commit: the next GL frame, or the background committed now.
     wl_surface_set_buffer_scale(window.surface, scale);
     resized(window);
+}
+
+// The compositor's scale for the window, in 120ths: its buffers are that much larger than its
+// surface, which the viewport shows at the surface's size.
+void preferredScale(void* data, wp_fractional_scale_v1*, std::uint32_t scale) {
+    Surface& window = *static_cast<Surface*>(data);
+    if (window.surface == nullptr || static_cast<int>(scale) == window.preferredScale) return;
+    window.preferredScale = static_cast<int>(scale);
+    resized(window);
+}
+const wp_fractional_scale_v1_listener fractionalScaleListener{preferredScale};
+
+// Where the compositor offers both, the window's buffers have the exact size for its fractional
+// scale; elsewhere they have an integer scale.
+void drawAtFractionalScale(Surface& window) {
+    State& s = state();
+    if (s.viewporter == nullptr || s.fractionalScales == nullptr) return;
+    window.viewport = wp_viewporter_get_viewport(s.viewporter, window.surface);
+    if (window.viewport == nullptr) return;
+    window.fractionalScale =
+        wp_fractional_scale_manager_v1_get_fractional_scale(s.fractionalScales, window.surface);
+    if (window.fractionalScale == nullptr) {
+        wp_viewport_destroy(window.viewport);
+        window.viewport = nullptr;
+        return;
+    }
+    wp_fractional_scale_v1_add_listener(window.fractionalScale, &fractionalScaleListener, &window);
+    wp_viewport_set_destination(window.viewport, window.width, window.height);
 }
 
 void outputGeometry(void*, wl_output*, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
@@ -171,6 +201,7 @@ void configured(Surface& window, int width, int height) {
     if (width != window.width || height != window.height) {
         window.width = width;
         window.height = height;
+        if (window.viewport != nullptr) wp_viewport_set_destination(window.viewport, width, height);
         resized(window);
     } else if (first) {
         commitBackground(window);
@@ -209,6 +240,13 @@ void frameConfigure(libdecor_frame* frame, libdecor_configuration* configuration
         libdecor_state_new(width > 0 ? width : window.width, height > 0 ? height : window.height);
     libdecor_frame_commit(frame, content, configuration);
     libdecor_state_free(content);
+    // A click on the frame gives the keyboard to the part clicked, which is no window's own
+    // surface: the part is the active window's, which the compositor says in its configure.
+    libdecor_window_state windowState = LIBDECOR_WINDOW_STATE_NONE;
+    if (libdecor_configuration_get_window_state(configuration, &windowState) &&
+        (windowState & LIBDECOR_WINDOW_STATE_ACTIVE) != 0) {
+        state().activeFrame = &window;
+    }
     configured(window, width, height);
 }
 void frameClose(libdecor_frame*, void* data) {
@@ -312,16 +350,12 @@ void keyboardKeymap(void*, wl_keyboard*, std::uint32_t format, std::int32_t fd,
     s.keys = keys;
 }
 
-Surface* surfaceOf(wl_surface* surface) {
-    if (surface == nullptr) return nullptr;  // destroyed records hold null
-    for (const auto& window : state().surfaces) {
-        if (window->surface == surface) return window.get();
-    }
-    return nullptr;
-}
-
+// The keyboard is the window's on its own surface and on the parts of its frame: a surface
+// that is no window's own is one of libdecor's, of the framed window activated last.
 void keyboardEnter(void*, wl_keyboard*, std::uint32_t, wl_surface* surface, wl_array*) {
-    state().focus = surfaceOf(surface);
+    State& s = state();
+    Surface* own = surfaceOf(surface);
+    s.focus = own != nullptr || surface == nullptr ? own : s.activeFrame;
 }
 void keyboardLeave(void*, wl_keyboard*, std::uint32_t, wl_surface*) {
     state().focus = nullptr;
@@ -352,6 +386,7 @@ const wl_keyboard_listener keyboardListener{keyboardKeymap, keyboardEnter,     k
                                             keyboardKey,    keyboardModifiers, keyboardRepeatInfo};
 
 void seatCapabilities(void*, wl_seat* seat, std::uint32_t capabilities) {
+    followPointer(seat, capabilities);
     State& s = state();
     const bool keyboard = (capabilities & WL_SEAT_CAPABILITY_KEYBOARD) != 0;
     if (keyboard && s.keyboard == nullptr) {
@@ -389,6 +424,20 @@ void registryGlobal(void*, wl_registry* registry, std::uint32_t name, const char
     } else if (which == zxdg_decoration_manager_v1_interface.name && s.decorations == nullptr) {
         s.decorations = bind<zxdg_decoration_manager_v1>(
             registry, name, zxdg_decoration_manager_v1_interface, version, 1);
+    } else if (which == wp_viewporter_interface.name && s.viewporter == nullptr) {
+        s.viewporter = bind<wp_viewporter>(registry, name, wp_viewporter_interface, version, 1);
+    } else if (which == wp_fractional_scale_manager_v1_interface.name &&
+               s.fractionalScales == nullptr) {
+        s.fractionalScales = bind<wp_fractional_scale_manager_v1>(
+            registry, name, wp_fractional_scale_manager_v1_interface, version, 1);
+    } else if (which == xdg_activation_v1_interface.name && s.activation == nullptr) {
+        s.activation =
+            bind<xdg_activation_v1>(registry, name, xdg_activation_v1_interface, version, 1);
+#if ISOVIEW_CURSOR_SHAPE
+    } else if (which == wp_cursor_shape_manager_v1_interface.name && s.cursorShapes == nullptr) {
+        s.cursorShapes = bind<wp_cursor_shape_manager_v1>(
+            registry, name, wp_cursor_shape_manager_v1_interface, version, 1);
+#endif
     } else if (which == wl_seat_interface.name && s.seat == nullptr) {
         // Version 4 brings repeat_info.
         s.seat = bind<wl_seat>(registry, name, wl_seat_interface, version, 5);
@@ -436,6 +485,11 @@ bool connect() {
     }
     s.xkb = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
     s.repeatTimer = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
+    // A launcher's token is for the first window shown, not for a program started from this one.
+    if (const char* token = std::getenv("XDG_ACTIVATION_TOKEN")) {
+        s.activationToken = token;
+        unsetenv("XDG_ACTIVATION_TOKEN");
+    }
     return true;
 }
 
@@ -475,7 +529,13 @@ void destroySurface(native::Surface& surface) {
         s.focus = nullptr;
         stopRepeat();
     }
+    if (s.activeFrame == &window) s.activeFrame = nullptr;
+    forgetPointer(window);
     destroyEglSurface(window);
+    if (window.viewport != nullptr) {
+        wp_fractional_scale_v1_destroy(window.fractionalScale);
+        wp_viewport_destroy(window.viewport);
+    }
     if (window.frame != nullptr) {
         libdecor_frame_unref(window.frame);
     } else {
@@ -501,7 +561,7 @@ bool frameByCompositor(Surface& window, const char* title) {
     }
     xdg_toplevel_add_listener(window.toplevel, &toplevelListener, &window);
     xdg_toplevel_set_title(window.toplevel, title);
-    xdg_toplevel_set_app_id(window.toplevel, program_invocation_short_name);
+    xdg_toplevel_set_app_id(window.toplevel, native::applicationName);
     if (s.decorations != nullptr) {
         window.decoration =
             zxdg_decoration_manager_v1_get_toplevel_decoration(s.decorations, window.toplevel);
@@ -523,7 +583,7 @@ bool frameByLibdecor(Surface& window, const char* title) {
     window.frame = libdecor_decorate(s.decor, window.surface, &frameInterface, &window);
     if (window.frame == nullptr) return false;
     libdecor_frame_set_title(window.frame, title);
-    libdecor_frame_set_app_id(window.frame, program_invocation_short_name);
+    libdecor_frame_set_app_id(window.frame, native::applicationName);
     libdecor_frame_map(window.frame);
     return true;
 }
@@ -537,6 +597,7 @@ native::Surface* createSurface(WindowHandle handle, const WindowClass& windowCla
     window->handle = handle;
     window->background = windowClass.background != nullptr ? windowClass.background->rgb
                                                            : 0xFFFFFFu;
+    window->arrow = windowClass.cursor != nullptr;
     window->width = std::max(width, 1);  // no empty buffers
     window->height = std::max(height, 1);
     window->surface = wl_compositor_create_surface(s.compositor);
@@ -547,6 +608,7 @@ native::Surface* createSurface(WindowHandle handle, const WindowClass& windowCla
         wl_surface_destroy(window->surface);
         return nullptr;
     }
+    drawAtFractionalScale(*window);
     chooseConfig(*window);
 
     Surface* created = window.get();
@@ -560,11 +622,24 @@ native::Surface* createSurface(WindowHandle handle, const WindowClass& windowCla
     return created;
 }
 
+// The launcher's token asks the compositor to give the first window shown the focus, as a
+// program started from a click has it on Windows; a compositor that prevents focus stealing
+// would not give it otherwise. The window is mapped by then, as compositors require.
+void activate(const Surface& window) {
+    State& s = state();
+    if (s.activationToken.empty()) return;
+    if (s.activation != nullptr) {
+        xdg_activation_v1_activate(s.activation, s.activationToken.c_str(), window.surface);
+    }
+    s.activationToken.clear();
+}
+
 // A Wayland window shows once a buffer is committed: the background's, here.
 void showSurface(native::Surface& surface) {
     Surface& window = own(surface);
     window.shown = true;
     commitBackground(window);
+    activate(window);
     wl_display_flush(state().display);
 }
 
@@ -576,6 +651,20 @@ const native::Backend table{
 }  // namespace
 
 State& state() { return native::lasting<State>(); }
+
+Surface* surfaceOf(wl_surface* surface) {
+    if (surface == nullptr) return nullptr;  // destroyed records hold null
+    for (const auto& window : state().surfaces) {
+        if (window->surface == surface) return window.get();
+    }
+    return nullptr;
+}
+
+// Rounded half away from zero, as the fractional scale's buffers are sized.
+int bufferSize(const Surface& window, int surfaceLength) {
+    if (window.viewport == nullptr) return surfaceLength * window.scale;
+    return (surfaceLength * window.preferredScale + 60) / 120;
+}
 
 }  // namespace platform::wayland
 

@@ -62,6 +62,32 @@ MSG nativeMessage(const Message& message) {
     return msg;
 }
 
+// The frame and caption of the window style at a DPI, around an empty client area.
+bool frameAt(UINT dpi, RECT& frame) {
+    frame = {0, 0, 0, 0};
+    return AdjustWindowRectExForDpi(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0, dpi) != 0;
+}
+
+// A per-monitor aware window is sized in the monitor's pixels: keep the 96-DPI client area, scaled.
+void fitToMonitorDpi(HWND hwnd, int width, int height) {
+    const UINT dpi = GetDpiForWindow(hwnd);
+    // At 96 DPI, or without the metrics, the window keeps the size it was made with.
+    RECT base;
+    RECT scaled;
+    if (dpi == 0 || dpi == USER_DEFAULT_SCREEN_DPI || !frameAt(USER_DEFAULT_SCREEN_DPI, base) ||
+        !frameAt(dpi, scaled)) {
+        return;
+    }
+    const auto scale = [dpi](LONG length) {
+        return MulDiv(length, static_cast<int>(dpi), USER_DEFAULT_SCREEN_DPI);
+    };
+    const LONG clientWidth = width - (base.right - base.left);
+    const LONG clientHeight = height - (base.bottom - base.top);
+    SetWindowPos(hwnd, nullptr, 0, 0, scale(clientWidth) + (scaled.right - scaled.left),
+                 scale(clientHeight) + (scaled.bottom - scaled.top),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 PIXELFORMATDESCRIPTOR descriptor(const PixelFormat& format) {
     PIXELFORMATDESCRIPTOR pfd;
     ZeroMemory(&pfd, sizeof pfd);
@@ -117,9 +143,11 @@ bool registerClass(const WindowClass& windowClass) {
 
 WindowHandle createWindow(const char* className, const char* title, int width, int height,
                           ModuleHandle instance) {
-    return reinterpret_cast<WindowHandle>(CreateWindowExA(
-        0, className, title, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, width, height,
-        nullptr, nullptr, reinterpret_cast<HINSTANCE>(instance), nullptr));
+    const HWND hwnd = CreateWindowExA(0, className, title, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                                      CW_USEDEFAULT, width, height, nullptr, nullptr,
+                                      reinterpret_cast<HINSTANCE>(instance), nullptr);
+    if (hwnd != nullptr) fitToMonitorDpi(hwnd, width, height);
+    return reinterpret_cast<WindowHandle>(hwnd);
 }
 
 DeviceContextHandle deviceContext(WindowHandle window) {
@@ -158,6 +186,13 @@ std::intptr_t dispatchMessage(const Message& message) {
 
 std::intptr_t defaultProcedure(WindowHandle window, std::uint32_t message, std::uintptr_t wparam,
                                std::intptr_t lparam) {
+    // Windows leaves an aware window its pixel size on a new DPI: it takes the suggested rectangle.
+    if (message == WM_DPICHANGED) {
+        const RECT& suggested = *reinterpret_cast<const RECT*>(lparam);
+        SetWindowPos(native(window), nullptr, suggested.left, suggested.top,
+                     suggested.right - suggested.left, suggested.bottom - suggested.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
     return DefWindowProcA(native(window), message, wparam, lparam);
 }
 

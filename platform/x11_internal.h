@@ -10,6 +10,7 @@
 #include <X11/Xutil.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace platform::x11 {
@@ -35,6 +36,7 @@ struct State {
     Atom wmProtocols = 0;
     Atom wmDeleteWindow = 0;
     Atom netWmPid = 0;
+    std::string startupId;  // the launcher's DESKTOP_STARTUP_ID, until the first window shows
     std::vector<std::unique_ptr<Surface>> surfaces;  // records outlive their windows
     int lastError = 0;
 };

@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 
 namespace platform::x11 {
 
@@ -32,7 +34,54 @@ Display* connection() {
     s.wmProtocols = XInternAtom(s.display, "WM_PROTOCOLS", False);
     s.wmDeleteWindow = XInternAtom(s.display, "WM_DELETE_WINDOW", False);
     s.netWmPid = XInternAtom(s.display, "_NET_WM_PID", False);
+    // A launcher's startup is this program's to end, not a program's started from it.
+    if (const char* id = std::getenv("DESKTOP_STARTUP_ID")) {
+        s.startupId = id;
+        unsetenv("DESKTOP_STARTUP_ID");
+    }
     return s.display;
+}
+
+// --- Startup notification: a launcher that started the program with DESKTOP_STARTUP_ID shows
+// a busy cursor until the program says that it is up, when its first window shows.
+
+// Names the launch on the window, before it maps, so that the window manager can match them.
+void nameStartup(const Surface& surface) {
+    State& s = state();
+    if (s.startupId.empty()) return;
+    XChangeProperty(s.display, surface.xid, XInternAtom(s.display, "_NET_STARTUP_ID", False),
+                    XInternAtom(s.display, "UTF8_STRING", False), 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(s.startupId.c_str()),
+                    static_cast<int>(s.startupId.size()));
+}
+
+// The "remove" message, as launchers read it: the value quoted, its quotes, spaces and
+// backslashes escaped, sent to the root window in pieces of 20 bytes with its final nul.
+void endStartup(const Surface& surface) {
+    State& s = state();
+    if (s.startupId.empty()) return;
+    std::string text = "remove: ID=\"";
+    for (const char c : s.startupId) {
+        if (c == ' ' || c == '"' || c == '\\') text += '\\';
+        text += c;
+    }
+    text += '"';
+    s.startupId.clear();
+    const Atom begin = XInternAtom(s.display, "_NET_STARTUP_INFO_BEGIN", False);
+    const Atom more = XInternAtom(s.display, "_NET_STARTUP_INFO", False);
+    const std::size_t size = text.size() + 1;
+    for (std::size_t at = 0; at < size; at += 20) {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = surface.xid;
+        event.xclient.message_type = at == 0 ? begin : more;
+        event.xclient.format = 8;
+        std::memcpy(event.xclient.data.b, text.c_str() + at, std::min<std::size_t>(20, size - at));
+        if (XSendEvent(s.display, DefaultRootWindow(s.display), False, PropertyChangeMask,
+                       &event) == 0) {
+            return;
+        }
+    }
 }
 
 Surface& own(native::Surface& surface) { return static_cast<Surface&>(surface); }
@@ -180,9 +229,12 @@ native::Surface* createSurface(WindowHandle window, const WindowClass& windowCla
     char* text = const_cast<char*>(title);
     bool ok = XStringListToTextProperty(&text, 1, &name) != 0;
     if (ok) {
-        // Also sets WM_CLIENT_MACHINE, which _NET_WM_PID needs beside it.
+        // Also sets WM_CLIENT_MACHINE, which _NET_WM_PID needs beside it, and the class that the
+        // desktop entry's StartupWMClass names.
+        XClassHint identity{const_cast<char*>(native::applicationName),
+                            const_cast<char*>(native::applicationName)};
         XSetWMProperties(display, surface->xid, &name, &name, nullptr, 0, nullptr, nullptr,
-                         nullptr);
+                         &identity);
         XFree(name.value);
     }
     const long pid = getpid();
@@ -210,7 +262,9 @@ native::Surface* createSurface(WindowHandle window, const WindowClass& windowCla
 }
 
 void showSurface(native::Surface& surface) {
+    nameStartup(own(surface));
     XMapWindow(state().display, own(surface).xid);
+    endStartup(own(surface));
     XFlush(state().display);
 }
 

@@ -10,10 +10,12 @@
 # one line and exits with status 1.
 set -euo pipefail
 
-# Every build: the compiler, CMake and the viewer's libraries (Wayland's with its code generator).
+# Every build: the compiler, CMake and the viewer's libraries (Wayland's with its code generator),
+# and librsvg's rsvg-convert, which draws the icon.
 base=(cmake ninja-build g++ libx11-dev libgl-dev libglu1-mesa-dev libegl-dev libglx-mesa0
       libgl1-mesa-dri
-      pkg-config libwayland-dev libwayland-bin wayland-protocols libxkbcommon-dev libdecor-0-dev)
+      pkg-config libwayland-dev libwayland-bin wayland-protocols libxkbcommon-dev libdecor-0-dev
+      librsvg2-bin)
 # What configuring the native build with its tests finds: GoogleTest, Google Benchmark, DAMAGE.
 native=(libgtest-dev libgmock-dev googletest libbenchmark-dev libxdamage-dev)
 display=(xvfb xdotool)
@@ -31,7 +33,8 @@ case ${1:-test} in
   web) packages=(cmake ninja-build "${web[@]}") ;;
   test)
     packages=("${base[@]}" "${native[@]}" "${display[@]}" "${fuzz[@]}" "${web[@]}" procps
-              openbox wmctrl weston xwayland g++-mingw-w64-x86-64 wine64 wine valgrind
+              openbox wmctrl weston xwayland valgrind
+              g++-mingw-w64-x86-64 wine64 wine icoutils nsis  # the Windows build and installer
               libarchive-tools  # bsdtar, which writes the Windows zip again in a fixed order
               dpkg-dev file
               libxres-dev  # what the X server holds for a client, counted in the X11 tests
@@ -40,7 +43,7 @@ case ${1:-test} in
               libdecor-0-plugin-1-cairo  # the frame libdecor draws under weston
               clang-format  # the format check
               build-essential debhelper  # the Debian packages, which dpkg-buildpackage makes
-              lintian desktop-file-utils appstream  # and their checks
+              lintian desktop-file-utils appstream appstream-compose  # and their checks
               devscripts)  # hardening-check, on the installed viewer
     ;;
   debian-root) packages=(debootstrap tar) ;;

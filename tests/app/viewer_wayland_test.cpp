@@ -2,14 +2,17 @@
 // on the private Xvfb as the reference for its pictures.
 #include "tests/support/viewer/viewer_harness.h"
 #include "tests/support/wayland/sway.h"
+#include "tests/support/wayland/wayland_clients.h"
 #include "tests/support/wayland/weston.h"
 #include "tests/support/x11/glx_configs.h"
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,33 +22,45 @@ namespace {
 using namespace viewer;
 using std::chrono::milliseconds;
 using std::chrono::seconds;
+using wayland::kLauncher;
 using wayland::Rect;
 using wayland::Sway;
 using wayland::Weston;
 
 constexpr char kGlError[] = "Error in initing Drovik :: Pellum OpenGL!\n";
 
-// The X11 viewer's picture, pixel for pixel where both window systems give the viewer depth
-// buffers of one size; with another, coplanar triangles meet along other pixels, and only the
-// outline must agree. eglDepth: the depth bits of the viewer's config on Wayland.
+// How far a picture is from the X11 viewer's: pixel for pixel where both window systems give the
+// viewer depth buffers of one size; with another, coplanar triangles meet along other pixels,
+// and only the outline must agree. eglDepth: the depth bits of the viewer's config on Wayland.
+struct Disagreement {
+    long pixels;   // that differ; -1 for pictures of different sizes
+    long allowed;  // of them
+    bool outline;  // only the outline compared
+    bool within() const { return pixels >= 0 && pixels <= allowed; }
+};
+
+Disagreement fromX11(const Image& picture, const Image& reference, int eglDepth) {
+    if (x11::closestDepthBits(32) == eglDepth)
+        return {differingPixels(picture, reference), 0, false};
+    return {differingOutline(picture, reference), 20, true};
+}
+
 void expectPictureOfX11(const Image& picture, const Image& reference, const std::string& what,
                         int eglDepth) {
     SCOPED_TRACE(what);
-    const int glx = x11::closestDepthBits(32);
-    if (glx == eglDepth) {
-        EXPECT_EQ(differingPixels(picture, reference), 0);
-        return;
+    const Disagreement found = fromX11(picture, reference, eglDepth);
+    if (found.outline) {
+        std::printf("depth bits: %d on X11, %d on Wayland: the outlines compared\n",
+                    x11::closestDepthBits(32), eglDepth);
     }
-    std::printf("depth bits: %d on X11, %d on Wayland: the outlines compared\n", glx, eglDepth);
-    const long outline = differingOutline(picture, reference);
-    EXPECT_GE(outline, 0);
-    EXPECT_LE(outline, 20);
+    EXPECT_TRUE(found.within()) << found.pixels << (found.outline ? " outline" : "")
+                                << " pixels differ, of " << found.allowed << " allowed";
 }
 
 // The viewer on sway, its window mapped and white.
 class OnSway : public ::testing::Test {
 protected:
-    explicit OnSway(int scale = 1, const std::vector<std::string>& environment = {})
+    explicit OnSway(double scale = 1, const std::vector<std::string>& environment = {})
         : sway(scale), viewer(true, with(environment)) {}
 
     std::vector<std::string> with(std::vector<std::string> environment) const {
@@ -62,9 +77,10 @@ protected:
         shown = sway.waitStill(area);
     }
 
+    int eglDepth() const { return wayland::closestDepthBits(sway.socket(), 32); }
+
     void expectPictureOfX11(const Image& picture, const Image& reference, const std::string& what) {
-        ::expectPictureOfX11(picture, reference, what,
-                             wayland::closestDepthBits(sway.socket(), 32));
+        ::expectPictureOfX11(picture, reference, what, eglDepth());
     }
 
     // Keys, then the picture once it has changed.
@@ -80,9 +96,10 @@ protected:
 };
 
 // The same keys in the same viewer on X11, on the test's Xvfb.
-std::vector<Image> onX11(const std::vector<std::string>& keys) {
+std::vector<Image> onX11(const std::vector<std::string>& keys, int width = 0, int height = 0) {
     ViewerSession session;
     session.start();
+    if (width > 0) session.watch->resize(width, height);  // before the first key, as on Wayland
     std::vector<Image> pictures;
     for (const std::string& names : keys) {
         const auto count = std::count(names.begin(), names.end(), ' ') + 1;  // a frame a key
@@ -130,18 +147,28 @@ TEST_F(OnSway, WaitsWithoutProcessorTimeWhenIdle) {
 }
 
 TEST_F(OnSway, AResizeStretchesTheNextPictureAsOnX11) {
-    press("space", shown);
-    ASSERT_TRUE(sway.message("'[app_id=isoview] resize set 640 480'"));
-    const Rect resized = sway.waitWindow(640, 480);
-    ASSERT_EQ(resized.width, 640);
-    area = resized;
-    const Image picture = press("space", sway.capture(area));
-
     ViewerSession session;
     session.start();
     session.first();
     session.watch->resize(640, 480);
     const Image reference = session.press("space");
+
+    press("space", shown);
+    ASSERT_TRUE(sway.message("'[app_id=isoview] resize set 640 480'"));
+    const Rect resized = sway.waitWindow(640, 480);
+    ASSERT_EQ(resized.width, 640);
+    area = resized;
+    // sway reports the new size before it shows it, and shows the old frame until the viewer
+    // commits one for the new size or sway stops waiting for that: a change of the captures
+    // can be sway's own. The key's frame is the viewer's next commit: the picture it shows.
+    ASSERT_TRUE(sway.keys("space"));
+    const int depth = eglDepth();
+    const auto end = Clock::now() + kPatience;
+    Image picture = sway.capture(area);
+    while (!fromX11(picture, reference, depth).within() && Clock::now() < end) {
+        std::this_thread::sleep_for(milliseconds(10));
+        picture = sway.capture(area);
+    }
     ASSERT_EQ(picture.width, 640);
     expectPictureOfX11(picture, reference, "after the resize");
 }
@@ -200,6 +227,156 @@ TEST_F(OnSway, EndsWithAFailingStatusWithinASecondOfTheCompositor) {
                 std::chrono::duration<double, std::milli>(viewer.ended - killed).count());
 }
 
+// The arrow, as a cursor theme draws it: black inside a white outline.
+long darkPixels(const Image& image) {
+    long dark = 0;
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const Rgb c = image.at(x, y);
+            dark += c.r < 64 && c.g < 64 && c.b < 64;
+        }
+    }
+    return dark;
+}
+
+// Where the window sets no cursor the compositor keeps the one it showed last: the launcher's,
+// none at all, so that only the viewer's own arrow can show over the white window.
+TEST_F(OnSway, ShowsTheArrowOfItsClassOverItsContent) {
+    wayland::Launcher launcher(sway.socket());
+    ASSERT_TRUE(launcher.ready()) << "the launcher's window did not take the keyboard";
+    ASSERT_TRUE(sway.point(kLauncher.x + kLauncher.width / 2, kLauncher.y + kLauncher.height / 2));
+    ASSERT_TRUE(launcher.waitPointer());
+    const Rect hotspot{100, 200, 32, 32};  // an arrow points up and left from its hotspot
+    const Image before = sway.capture(hotspot, true);
+    ASSERT_TRUE(before.all(kWhite)) << "not the white window, or a cursor over it already";
+    ASSERT_TRUE(sway.point(hotspot.x, hotspot.y));
+    const Image arrow = sway.waitChange(hotspot, before, true);
+    ASSERT_GT(arrow.width, 0) << "no cursor over the window";
+    EXPECT_GT(darkPixels(arrow), 20) << "not an arrow";
+}
+
+// The keypad through a keyboard with a standard keymap, as a person's: with NumLock on keypad 8
+// is the digit, which only draws again; with it off the key is KP_Up and turns the view.
+struct KeypadCase {
+    bool numLock;
+    const char* onX11;  // the same keys as the X server's keymap names them
+};
+
+class KeypadOnSway : public OnSway, public ::testing::WithParamInterface<KeypadCase> {};
+
+TEST_P(KeypadOnSway, KeypadEightFollowsNumLock) {
+    wayland::VirtualKeyboard keyboard(sway.socket(), GetParam().numLock);
+    ASSERT_TRUE(keyboard.ready()) << "no keyboard of the test's own";
+    const Image reference = onX11({GetParam().onX11})[0];
+    for (const char* key : {"SPCE", "KP8", "LEFT"}) ASSERT_TRUE(keyboard.tap(key)) << key;
+    ASSERT_GT(sway.waitChange(area, shown).width, 0) << "the keys drew nothing";
+    expectPictureOfX11(sway.waitStill(area), reference, GetParam().onX11);
+}
+
+INSTANTIATE_TEST_SUITE_P(Viewer, KeypadOnSway,
+                         ::testing::Values(KeypadCase{false, "space Up Left"},
+                                           KeypadCase{true, "space Left"}),
+                         [](const ::testing::TestParamInfo<KeypadCase>& info) {
+                             return info.param.numLock ? "NumLockOn" : "NumLockOff";
+                         });
+
+// The size of the buffer last attached to the window's surface, in the protocol that
+// WAYLAND_DEBUG logs; 0 x 0 when the log shows none.
+struct Size {
+    int width = 0;
+    int height = 0;
+};
+
+Size lastBufferSize(std::string log) {
+    // libwayland 1.23 names objects wl_surface#3, as 1.21 names them wl_surface@3.
+    for (std::size_t at = log.find('#'); at != std::string::npos; at = log.find('#', at + 1)) {
+        if (at + 1 < log.size() && std::isdigit(static_cast<unsigned char>(log[at + 1]))) {
+            log[at] = '@';
+        }
+    }
+    // The window's surface is the one its xdg_surface was made for.
+    const std::size_t shell = log.find("get_xdg_surface(new id xdg_surface@");
+    const std::size_t named = log.find("wl_surface@", shell);
+    if (shell == std::string::npos || named == std::string::npos) return {};
+    const std::string surface =
+        log.substr(named, log.find_first_of(")", named) - named);  // wl_surface@N
+    const std::size_t attach = log.rfind(" -> " + surface + ".attach(wl_buffer@");
+    if (attach == std::string::npos) return {};
+    const std::size_t id = log.find("wl_buffer@", attach);
+    const std::string buffer = log.substr(id, log.find(',', id) - id);
+    // Ids are used again once freed: the buffer is the one made last before the attach.
+    const std::size_t made = log.rfind("create_buffer(new id " + buffer + ", ", attach);
+    if (made == std::string::npos) return {};
+    std::istringstream fields(log.substr(log.find(", ", made) + 2));
+    int offset = 0;
+    char comma = 0;
+    Size size;
+    fields >> offset >> comma >> size.width >> comma >> size.height;
+    return size;
+}
+
+// The viewer's buffers for the output's scale: the exact size where sway offers fractional
+// scales and viewports to show them, else the next integer scale's, as for an old compositor.
+struct ScaleCase {
+    double scale;
+    Size exact;
+    Size integer;
+};
+
+class ScaleTest : public ::testing::TestWithParam<ScaleCase> {};
+
+TEST_P(ScaleTest, TheBufferIsSizedForTheOutputsScale) {
+    Sway sway(GetParam().scale);
+    ASSERT_TRUE(sway.ready()) << "sway did not start";
+    const wayland::Offers offered = wayland::offers(sway.socket());
+    std::printf("sway offers %s\n", wayland::describe(offered).c_str());
+    std::vector<std::string> environment = sway.environment();
+    environment.push_back("WAYLAND_DEBUG=client");
+    Viewer viewer(true, environment);
+    ASSERT_NE(viewer.pid, 0);
+    const Rect area = sway.waitWindow();
+    ASSERT_EQ(area.width, clientWidth());
+    const Image before = sway.waitStill(area);
+    ASSERT_TRUE(sway.keys("space"));
+    ASSERT_GT(sway.waitChange(area, before).width, 0) << "the key drew nothing";
+    ASSERT_TRUE(viewer.waitIdle());
+    const Size expected = offered.fractionalScale && offered.viewporter ? GetParam().exact
+                                                                        : GetParam().integer;
+    const Size drawn = lastBufferSize(viewer.errors());
+    std::printf("buffer at scale %g: %d x %d\n", GetParam().scale, drawn.width, drawn.height);
+    EXPECT_EQ(drawn.width, expected.width);
+    EXPECT_EQ(drawn.height, expected.height);
+}
+
+INSTANTIATE_TEST_SUITE_P(Viewer, ScaleTest,
+                         ::testing::Values(ScaleCase{1, {800, 600}, {800, 600}},
+                                           ScaleCase{1.5, {1200, 900}, {1600, 1200}},
+                                           ScaleCase{2, {1600, 1200}, {1600, 1200}}),
+                         [](const ::testing::TestParamInfo<ScaleCase>& info) {
+                             return "Scale" +
+                                    std::to_string(static_cast<int>(info.param.scale * 10));
+                         });
+
+class OnFractionallyScaledSway : public OnSway {
+protected:
+    OnFractionallyScaledSway() : OnSway(1.5) {}
+};
+
+// At 1.5 the compositor shows the 1200 x 900 buffer pixel for pixel: the X11 viewer's picture in
+// a window of that size, not one drawn larger and resampled.
+TEST_F(OnFractionallyScaledSway, ShowsThePictureOfX11AtTheExactSize) {
+    const wayland::Offers offered = wayland::offers(sway.socket());
+    if (!offered.fractionalScale || !offered.viewporter) {
+        GTEST_SKIP() << "this sway offers no fractional scales (" << wayland::describe(offered)
+                     << ")";
+    }
+    const Image reference = onX11({"space"}, 1200, 900)[0];
+    const Image picture = press("space", shown);
+    ASSERT_EQ(picture.width, 1200);
+    ASSERT_EQ(picture.height, 900);
+    expectPictureOfX11(sway.waitStill(area), reference, "at scale 1.5");
+}
+
 class OnScaledSway : public OnSway {
 protected:
     OnScaledSway() : OnSway(2) {}
@@ -223,22 +400,57 @@ TEST_F(OnScaledSway, DrawsEveryBufferPixelOfATwiceScaledOutput) {
 }
 
 // The rows of a picture where a run of pixels of the colour at least as wide as the client
-// area begins at the same column, the first such run of rows.
+// area begins at the same column, the first such run of rows; as wide as the first row's run.
 Rect areaOf(const Image& image, const Rgb& colour) {
     Rect area;
     for (int y = 0; y < image.height; ++y) {
         int run = 0;
         int start = -1;
-        for (int x = 0; x < image.width && run < clientWidth(); ++x) {
+        for (int x = 0; x < image.width && (run < clientWidth() || image.at(x, y) == colour); ++x) {
             run = image.at(x, y) == colour ? run + 1 : 0;
             if (run == 1) start = x;
         }
         const bool row = run >= clientWidth() && (area.height == 0 || start == area.x);
-        if (row && area.height == 0) area = {start, y, clientWidth(), 0};
+        if (row && area.height == 0) area = {start, y, run, 0};
         if (row) ++area.height;
         if (!row && area.height > 0) break;
     }
     return area;
+}
+
+constexpr int kTitleBar = 24;  // libdecor's, in surface coordinates
+
+// The white window in weston's screenshots once libdecor's frame shows above it and the
+// screen is still: the frame's parts show as they are drawn, and the desktop fades in after
+// weston starts, when weston has yet to take the pointer's moves.
+struct Framed {
+    Rect content;      // the white client area
+    Rgb bar = kWhite;  // the title bar's colour
+    long others = -1;  // pixels of another colour than the bar's, left of its title and buttons
+};
+
+Framed waitFramed(const Weston& weston, Viewer& viewer) {
+    Framed framed;
+    Image previous;
+    Image shot;
+    const auto end = Clock::now() + kPatience;
+    while ((framed.others != 0 || differingPixels(shot, previous) != 0) && Clock::now() < end &&
+           viewer.waitExit({}) == -1) {
+        previous = shot;
+        shot = weston.screenshot();
+        framed.others = -1;
+        framed.content = areaOf(shot, kWhite);
+        const Rect& content = framed.content;
+        if (content.height != clientHeight() || content.y < kTitleBar) continue;
+        framed.bar = shot.at(content.x, content.y - 1);
+        framed.others = 0;
+        for (int y = content.y - kTitleBar; y < content.y; ++y) {
+            for (int x = content.x; x < content.x + 100; ++x) {
+                framed.others += shot.at(x, y) != framed.bar;
+            }
+        }
+    }
+    return framed;
 }
 
 // weston, as GNOME's mutter, offers no xdg-decoration: libdecor frames the window.
@@ -247,27 +459,11 @@ TEST(OnWeston, LibdecorsTitleBarShowsAboveTheWhiteWindow) {
     ASSERT_TRUE(weston.ready()) << "weston did not start";
     Viewer viewer(true, weston.environment());
     ASSERT_NE(viewer.pid, 0);
-    // The frame's parts show as they are drawn, and the desktop fades in after weston starts:
-    // the picture is the one with them all.
-    constexpr int kTitleBar = 24;
-    Image shot;
-    Rect content;
-    long others = -1;  // pixels of another colour than the bar's, left of its title and buttons
-    Rgb bar = kWhite;
-    const auto end = Clock::now() + kPatience;
-    while (others != 0 && Clock::now() < end && viewer.waitExit({}) == -1) {
-        shot = weston.screenshot();
-        content = areaOf(shot, kWhite);
-        if (content.height != clientHeight() || content.y < kTitleBar) continue;
-        bar = shot.at(content.x, content.y - 1);
-        others = 0;
-        for (int y = content.y - kTitleBar; y < content.y; ++y) {
-            for (int x = content.x; x < content.x + 100; ++x) others += shot.at(x, y) != bar;
-        }
-    }
-    ASSERT_EQ(content.height, clientHeight()) << "no white window; stderr: " << viewer.errors();
-    EXPECT_NE(bar, kWhite);
-    EXPECT_EQ(others, 0) << "no title bar of " << kTitleBar << " rows above the window";
+    const Framed framed = waitFramed(weston, viewer);
+    ASSERT_EQ(framed.content.height, clientHeight())
+        << "no white window; stderr: " << viewer.errors();
+    EXPECT_NE(framed.bar, kWhite);
+    EXPECT_EQ(framed.others, 0) << "no title bar of " << kTitleBar << " rows above the window";
     EXPECT_EQ(viewer.errors(), "");
 }
 
@@ -284,6 +480,51 @@ Image part(const Image& image, const Rect& area) {
     return out;
 }
 
+// The lit window's content in weston's screenshot: from the top left of the first run of the
+// picture's clear colour at least a client area wide, as wide as that run and as high as the
+// clear colour goes down its left edge; empty when there is none.
+Rect litContent(const Image& shot, const Rgb& clear) {
+    const Rect top = areaOf(shot, clear);
+    if (top.height == 0) return {};
+    int bottom = top.y;
+    while (bottom < shot.height && shot.at(top.x, bottom) == clear) ++bottom;
+    return {top.x, top.y, top.width, bottom - top.y};
+}
+
+struct Shown {
+    Rect content;
+    Image picture;
+};
+
+// The lit content once weston shows it the same in two screenshots in a row, and other than
+// before; empty when none came within the patience. The first picture comes of a key outside
+// the table pressed once a second: a key is lost until the window has the keyboard, under
+// weston's x11 backend the window at times stays black until a key draws, and such a key draws
+// the same picture again.
+enum class Keys { spaceEverySecond, none };
+
+Shown waitLit(const Weston& weston, Viewer& viewer, Keys keys, const Image& before = {}) {
+    Shown shown;
+    Image previous;
+    const auto end = Clock::now() + kPatience;
+    auto next = Clock::now();
+    while (Clock::now() < end && viewer.waitExit({}) == -1) {
+        if (keys == Keys::spaceEverySecond && Clock::now() >= next) {
+            if (!weston.key("space")) return {};
+            next = Clock::now() + seconds(1);
+        }
+        const Image shot = weston.screenshot();
+        shown.content = litContent(shot, kBackground);
+        previous = shown.picture;
+        shown.picture = part(shot, shown.content);
+        if (shown.content.width > 0 && differingPixels(shown.picture, previous) == 0 &&
+            differingPixels(shown.picture, before) != 0) {
+            return shown;
+        }
+    }
+    return {};
+}
+
 // Keys reach weston's clients only through a seat, which its x11 backend has: the display's.
 TEST(OnWestonOnX11, TheContentIsTheLitPictureOfX11AfterAKey) {
     // Before weston's output window covers the test's X screen.
@@ -292,30 +533,60 @@ TEST(OnWestonOnX11, TheContentIsTheLitPictureOfX11AfterAKey) {
     ASSERT_TRUE(weston.ready()) << "weston did not start";
     Viewer viewer(true, weston.environment());
     ASSERT_NE(viewer.pid, 0);
-    // A key is lost until the window has the keyboard, and a key outside the table draws the
-    // same picture again: one a second until the content, found by its top rows of the clear
-    // colour, shows the same picture twice in a row.
-    const Rgb clear = reference.at(0, 0);
-    const auto end = Clock::now() + kPatience;
-    auto next = Clock::now();
-    Image picture;
-    Image previous;
-    while (Clock::now() < end && viewer.waitExit({}) == -1) {
-        if (Clock::now() >= next) {
-            ASSERT_TRUE(weston.key("space"));
-            next = Clock::now() + seconds(1);
-        }
-        const Image shot = weston.screenshot();
-        const Rect top = areaOf(shot, clear);
-        if (top.height == 0) continue;
-        previous = picture;
-        picture = part(shot, {top.x, top.y, clientWidth(), clientHeight()});
-        if (picture.width > 0 && differingPixels(picture, previous) == 0) break;
-    }
-    ASSERT_EQ(picture.width, clientWidth()) << "no lit window; stderr: " << viewer.errors();
-    expectPictureOfX11(picture, reference, "on weston",
+    const Shown shown = waitLit(weston, viewer, Keys::spaceEverySecond);
+    ASSERT_EQ(shown.content.width, clientWidth()) << "no lit window; stderr: " << viewer.errors();
+    ASSERT_EQ(shown.content.height, clientHeight());
+    expectPictureOfX11(shown.picture, reference, "on weston",
                        wayland::closestDepthBits(weston.socket(), 32));
     EXPECT_EQ(viewer.errors(), "");
+}
+
+// A click on a part of libdecor's frame gives the keyboard to that part's own surface (weston
+// sends its enter for it, not for the window's): the window keeps the keys all the same.
+TEST(OnWestonOnX11, AKeyTurnsThePictureAfterAClickOnTheTitleBar) {
+    const std::vector<Image> reference = onX11({"space", "Left"});
+    Weston weston(Weston::Backend::x11);
+    ASSERT_TRUE(weston.ready()) << "weston did not start";
+    Viewer viewer(true, weston.environment());
+    ASSERT_NE(viewer.pid, 0);
+    const Shown first = waitLit(weston, viewer, Keys::spaceEverySecond);
+    ASSERT_EQ(first.content.width, clientWidth()) << "no lit window; stderr: " << viewer.errors();
+    ASSERT_TRUE(weston.click(first.content.x + 200, first.content.y - kTitleBar / 2));
+    ASSERT_TRUE(weston.key("Left"));
+    const Shown turned = waitLit(weston, viewer, Keys::none, first.picture);
+    ASSERT_EQ(turned.content.width, clientWidth()) << "the key after the click was lost";
+    expectPictureOfX11(turned.picture, reference[1], "after a click on the title bar",
+                       wayland::closestDepthBits(weston.socket(), 32));
+}
+
+// The frame's maximise button, the second of its three 32 pixels wide at the bar's right end,
+// gives the window the output's width: a key then draws the picture stretched to that size.
+TEST(OnWestonOnX11, AKeyAfterTheFramesMaximiseDrawsIntoTheMaximisedSize) {
+    Shown maximised;
+    int eglDepth = 0;
+    {
+        Weston weston(Weston::Backend::x11);
+        ASSERT_TRUE(weston.ready()) << "weston did not start";
+        Viewer viewer(true, weston.environment());
+        ASSERT_NE(viewer.pid, 0);
+        const Shown first = waitLit(weston, viewer, Keys::spaceEverySecond);
+        ASSERT_EQ(first.content.width, clientWidth())
+            << "no lit window; stderr: " << viewer.errors();
+        ASSERT_TRUE(weston.click(first.content.x + first.content.width - 48,
+                                 first.content.y - kTitleBar / 2));
+        ASSERT_TRUE(weston.key("space"));
+        maximised = waitLit(weston, viewer, Keys::none, first.picture);
+        eglDepth = wayland::closestDepthBits(weston.socket(), 32);
+    }
+    ASSERT_GT(maximised.content.width, clientWidth()) << "no wider picture after the maximise";
+    std::printf("maximised on weston: %d x %d\n", maximised.content.width,
+                maximised.content.height);
+    // Once weston's output window no longer covers the test's X screen.
+    ViewerSession session;
+    session.start();
+    session.first();
+    session.watch->resize(maximised.content.width, maximised.content.height);
+    expectPictureOfX11(maximised.picture, session.press("space"), "maximised", eglDepth);
 }
 
 // sway up, but nothing to draw with: EGL finds no vendor library.

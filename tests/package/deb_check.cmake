@@ -11,7 +11,8 @@
 #            has every package of this machine but the -dev ones; it holds none of the
 #            development files, its Depends name the packages of the libraries the viewer
 #            loads, and the installed viewer, with no display, says why and ends with 1.
-#   desktop: its installed desktop entry and AppStream metainfo pass their validators.
+#   desktop: its installed desktop entry and AppStream metainfo pass their validators, and a
+#            software centre's catalog composed from it holds its icon.
 #   dev      (SOURCE_DIR, CONFIG, GENERATOR, CXX): the -dev package depends on libgl-dev alone,
 #            holds the libraries and the CMake package in the multiarch folder, and the consumer
 #            builds against it, unpacked into a scratch root.
@@ -51,6 +52,11 @@ function(install_into root deb)
   execute_process(COMMAND dpkg-query --show --showformat
                           "Package: \${Package}\nStatus: \${Status}\nArchitecture: \${Architecture}\nMulti-Arch: \${Multi-Arch}\nVersion: \${Version}\nProvides: \${Provides}\nMaintainer: -\nDescription: -\n\n"
                   OUTPUT_VARIABLE stanzas COMMAND_ERROR_IS_FATAL ANY)
+  # A package with a trigger still to run is configured all the same; copied as such, without
+  # the Triggers-Pending or Triggers-Awaited field that goes with its state, dpkg rejects the
+  # database, and a copied field would have dpkg run the trigger in the scratch root.
+  string(REGEX REPLACE "\nStatus: install ok triggers-(pending|awaited)\n"
+                       "\nStatus: install ok installed\n" stanzas "${stanzas}")
   # Fields that a package lacks come out empty, which dpkg would not parse.
   string(REGEX REPLACE "\n[A-Za-z-]+: \n" "\n" stanzas "${stanzas}")
   string(REGEX REPLACE "\n[A-Za-z-]+: \n" "\n" stanzas "${stanzas}")
@@ -221,6 +227,30 @@ elseif(STEP STREQUAL "desktop")
   file(READ ${metainfo} xml)
   if(NOT xml MATCHES "<launchable type=\"desktop-id\">isoview.desktop</launchable>")
     message(FATAL_ERROR "the metainfo does not launch isoview.desktop:\n${xml}")
+  endif()
+  # Launchers look the entry's icon up in the icon theme: the package has it there.
+  file(STRINGS ${entry} icon REGEX "^Icon=")
+  string(REGEX REPLACE "^Icon=" "" icon "${icon}")
+  file(GLOB themed ${root}/usr/share/icons/hicolor/*/apps/${icon}.png
+                   ${root}/usr/share/icons/hicolor/scalable/apps/${icon}.svg)
+  if(icon STREQUAL "" OR themed STREQUAL "")
+    message(FATAL_ERROR "the desktop entry's icon '${icon}' is not in the package's hicolor theme")
+  endif()
+  # A software centre's catalog made from the package finds no fault, and the icon that the
+  # metainfo names, at the sizes a catalog caches.
+  set(catalog ${WORK_DIR}/catalog)
+  file(REMOVE_RECURSE ${catalog})
+  execute_process(COMMAND appstreamcli compose --no-net --no-color --print-report=short
+                          --result-root=${catalog} --origin=isoview ${root}
+                  RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  file(GLOB_RECURSE icons RELATIVE ${catalog} ${catalog}/*.png)
+  list(SORT icons)
+  string(JOIN "\n" found ${icons})
+  if(NOT status EQUAL 0 OR output MATCHES "(^|\n) *[EW]: " OR NOT found MATCHES "/64x64/"
+     OR NOT found MATCHES "/128x128/")
+    message(FATAL_ERROR
+            "appstreamcli compose on the viewer package ended with ${status}, cached the icons "
+            "'${found}' and said:\n${output}")
   endif()
 
 elseif(STEP STREQUAL "dev")

@@ -15,88 +15,16 @@ if(NOT count EQUAL 1)
   message(FATAL_ERROR "the install holds ${count} files named isoview: '${viewer}'")
 endif()
 
-# The viewer's compilation units: each one's source and the flags its compiler recorded.
-execute_process(COMMAND readelf --debug-dump=info --dwarf-depth=1 ${viewer}
-                OUTPUT_VARIABLE dwarf COMMAND_ERROR_IS_FATAL ANY)
-string(REPLACE ";" "," dwarf "${dwarf}")
-string(REPLACE "Compilation Unit @" ";" dwarf "${dwarf}")
-set(units "")
-foreach(unit IN LISTS dwarf)
-  if(unit MATCHES "DW_AT_producer[^\n]*\\): ([^\n]*)")
-    set(producer "${CMAKE_MATCH_1}")
-    string(REGEX MATCH "DW_AT_name[^\n]*\\): ([^\n]*)" name "${unit}")
-    set(name "${CMAKE_MATCH_1}")
-    # The build records the source and build folders as "." (-ffile-prefix-map): a source
-    # is in the first, a generated one in the second.
-    if(name MATCHES "^\\./(.*)")
-      set(name ${SOURCE_DIR}/${CMAKE_MATCH_1})
-      if(NOT EXISTS ${name})
-        set(name ${BUILD_DIR}/${CMAKE_MATCH_1})
-      endif()
-    endif()
-    list(APPEND units ${name})
-    string(MD5 key "${name}")
-    set(producer_${key} "${producer}")
-  endif()
-endforeach()
-if(units STREQUAL "")
-  message(FATAL_ERROR "the installed viewer has no debug information to read its flags from")
-endif()
-
-# in_force(TEXT FAMILY WANTED WHAT): of the options in the command line TEXT that match the regex
-# FAMILY, the last one, which is in force, matches WANTED; else the test fails, naming WHAT.
-function(in_force text family wanted what)
-  string(REPLACE " " "  " text " ${text} ")
-  string(REGEX MATCHALL " (${family}) " options "${text}")
-  list(POP_BACK options last)
-  string(STRIP "${last}" last)
-  if(NOT last MATCHES "^(${wanted})$")
-    message(FATAL_ERROR "${what} was compiled without ${wanted} (in force: '${last}'):${text}")
-  endif()
-endfunction()
-
-# Each unit's compiler options, as the compiler recorded them: optimised, and each hardening
-# option the compiler has for this target. Each row: the option to ask the compiler for, the
-# family of options it belongs to, the ones of that family that will do.
-set(rows
+# Each of the viewer's own units, as its compiler recorded its options: optimised, with each
+# hardening option the compiler has for this target, and _FORTIFY_SOURCE in its compile command.
+include(${CMAKE_CURRENT_LIST_DIR}/unit_flags.cmake)
+read_units(${viewer} ${SOURCE_DIR} ${BUILD_DIR} units readelf --debug-dump=info)
+check_unit_options("${units}" ${CXX} ${WORK_DIR}
   -O2 "-O[0-9a-z]*" "-O[1-3sgz]?"
   -fstack-protector-strong "-f(no-)?stack-protector(-[a-z]+)?" "-fstack-protector-(strong|all)"
   -fstack-clash-protection "-f(no-)?stack-clash-protection" "-fstack-clash-protection"
   -fcf-protection "-f(no-)?cf-protection(=[a-z]+)?" "-fcf-protection(=full)?")
-file(WRITE ${WORK_DIR}/probe.cpp "int main() { return 0; }\n")
-while(rows)
-  list(POP_FRONT rows option family wanted)
-  execute_process(COMMAND ${CXX} ${option} -c ${WORK_DIR}/probe.cpp -o ${WORK_DIR}/probe.o
-                  RESULT_VARIABLE status OUTPUT_QUIET ERROR_QUIET)
-  if(NOT status EQUAL 0)
-    message(STATUS "${CXX} has no ${option} for this target")
-    continue()
-  endif()
-  foreach(unit IN LISTS units)
-    string(MD5 key "${unit}")
-    in_force("${producer_${key}}" "${family}" "${wanted}" ${unit})
-  endforeach()
-endwhile()
-
-# The one macro, from the build's compile commands: _FORTIFY_SOURCE at 2 or more.
-file(READ ${BUILD_DIR}/compile_commands.json commands)
-string(JSON entries LENGTH "${commands}")
-math(EXPR last "${entries} - 1")
-foreach(i RANGE ${last})
-  string(JSON file GET "${commands}" ${i} file)
-  string(JSON command GET "${commands}" ${i} command)
-  string(MD5 key "${file}")
-  list(APPEND command_${key} "${command}")
-endforeach()
-foreach(unit IN LISTS units)
-  string(MD5 key "${unit}")
-  if(NOT DEFINED command_${key})
-    message(FATAL_ERROR "${unit} has no compile command in ${BUILD_DIR}")
-  endif()
-  foreach(command IN LISTS command_${key})
-    in_force("${command}" "-[DU]_FORTIFY_SOURCE(=[0-9]*)?" "-D_FORTIFY_SOURCE=[2-9]" ${unit})
-  endforeach()
-endforeach()
+check_unit_fortify("${units}" ${BUILD_DIR})
 
 # The C runtime's own start files decide whether any program here can carry the IBT and SHSTK
 # marks: the linker keeps them only when every object has them. A program of nothing shows it.

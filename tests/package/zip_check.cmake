@@ -1,10 +1,10 @@
 # cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DCONFIG=... -DVERSION=... -DWORK_DIR=... -DOBJDUMP=...
-#       -DWINE_RUN=... -DVERSION_TEST=... -DEXE=... -DLINK_EPOCH=... -P zip_check.cmake
+#       -DWINE_RUN=... -DRESOURCES_TEST=... -DEXE=... -DLINK_EPOCH=... -P zip_check.cmake
 # Makes the Windows zip of BUILD_DIR with cpack, with SHA256SUMS beside it, and unpacks it: it
-# holds the viewer's exe, stripped of debug information and symbols, with its version resource,
-# and README.txt and LICENSE.txt, both with Windows line ends; run under Wine without a display,
-# the exe says why on stderr and ends with status 1. Made with a SOURCE_DATE_EPOCH, the zip has
-# that time for every file and in the exe's header; the exe that BUILD_DIR linked, EXE, has
+# holds the viewer's exe, stripped of debug information and symbols, with its resources, and
+# README.txt and LICENSE.txt, both with Windows line ends; run under Wine without a display, the
+# exe says why on stderr and ends with status 1. Made with a SOURCE_DATE_EPOCH, the zip has that
+# time for every file and in the exe's header; the exe that BUILD_DIR linked, EXE, has
 # LINK_EPOCH there (SOURCE_DATE_EPOCH when BUILD_DIR was configured; 0, no time, without it).
 cmake_minimum_required(VERSION 3.20)
 set(package_epoch 1798156800)
@@ -60,8 +60,8 @@ string(REPLACE "0a " "0d 0a " expected "${expected}")
 if(NOT licence STREQUAL expected)
   message(FATAL_ERROR "LICENSE.txt is not LICENSE with CR LF line ends")
 endif()
-# README.txt names the program's version, every key that turns the view and the licence file,
-# and ends its lines with CR LF alone.
+# README.txt names the program's version, every key that turns the view, the licence file, the
+# silent install and uninstall and the console window, and ends its lines with CR LF alone.
 read_bytes(${top}/README.txt bytes)
 string(REGEX MATCHALL "(0d )?0a " ends "${bytes}")
 list(REMOVE_DUPLICATES ends)
@@ -69,7 +69,8 @@ if(NOT ends STREQUAL "0d 0a ")
   message(FATAL_ERROR "README.txt does not end every line with CR LF")
 endif()
 file(READ ${top}/README.txt readme)
-foreach(word "version ${VERSION}" Up Down Left Right Home End "LICENSE.txt")
+foreach(word "version ${VERSION}" Up Down Left Right Home End "LICENSE.txt"
+             "isoview-${VERSION}-win64.exe /S" "Uninstall.exe\" /S" "console program")
   string(FIND "${readme}" "${word}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "README.txt does not name '${word}':\n${readme}")
@@ -113,12 +114,12 @@ if(NOT headers MATCHES "no symbols")
   message(FATAL_ERROR "the zip's exe carries symbols")
 endif()
 
-# The resource read back by the version test, from the packed exe.
+# The resources read back by their test, from the packed exe.
 execute_process(COMMAND ${CMAKE_COMMAND} -E env WINE_RUN_NO_DISPLAY=1 ISOVIEW_VIEWER_EXE=${exe}
-                        ${WINE_RUN} ${VERSION_TEST}
+                        ${WINE_RUN} ${RESOURCES_TEST}
                 RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
 if(NOT status EQUAL 0)
-  message(FATAL_ERROR "the version test failed on the zip's exe:\n${output}")
+  message(FATAL_ERROR "the resources test failed on the zip's exe:\n${output}")
 endif()
 
 # A Windows console program's text streams end lines with CR LF; execute_process's variables

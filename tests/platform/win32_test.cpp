@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -238,6 +239,81 @@ TEST_F(Win32Window, NoPixelFormatWithoutADeviceContext) {
     EXPECT_EQ(platform::choosePixelFormat(nullptr, format), 0);
     EXPECT_FALSE(platform::setPixelFormat(nullptr, 1, format));
     EXPECT_EQ(platform::createContext(nullptr), nullptr);
+}
+
+// A window of a per-monitor aware thread, as the viewer's manifest makes every window of its
+// process, at the DPI of the prefix the test runs in: 96 in the build's, 192 in the one at
+// twice the DPI (its own ctest entry).
+class Win32Dpi : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        // Wine 8 makes every thread per-monitor aware and refuses the change.
+        SetThreadDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+        aware = GetAwarenessFromDpiAwarenessContext(GetThreadDpiAwarenessContext()) ==
+                DPI_AWARENESS_PER_MONITOR_AWARE;
+        ASSERT_TRUE(aware) << "the thread is not per-monitor aware";
+        ASSERT_TRUE(registerClass("isoviewPlatformDpi", procedureA));
+        window =
+            platform::createWindow("isoviewPlatformDpi", "dpi", 800, 600, platform::moduleHandle());
+        ASSERT_NE(window, nullptr);
+    }
+    void SetUp() override {
+        ASSERT_TRUE(aware);
+        ASSERT_NE(window, nullptr);
+        drainQueue();
+        seen.clear();
+    }
+    static HWND hwnd() { return reinterpret_cast<HWND>(window); }
+    static bool aware;
+    static platform::WindowHandle window;
+};
+bool Win32Dpi::aware = false;
+platform::WindowHandle Win32Dpi::window = nullptr;
+
+// The client area that a window's size leaves inside the frame and caption of a DPI.
+SIZE clientAreaAt(int width, int height, UINT dpi) {
+    RECT frame{0, 0, 0, 0};
+    EXPECT_TRUE(AdjustWindowRectExForDpi(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0, dpi));
+    return {width - (frame.right - frame.left), height - (frame.bottom - frame.top)};
+}
+
+TEST_F(Win32Dpi, TheClientAreaIsTheOneOfItsSizeAtNinetySixDpiScaledToTheWindowsDpi) {
+    const UINT dpi = GetDpiForWindow(hwnd());
+    ASSERT_GE(dpi, 96u);
+    const SIZE base = clientAreaAt(800, 600, 96);
+    platform::Rect client;
+    ASSERT_TRUE(platform::clientRect(window, client));
+    RECT outer;
+    ASSERT_TRUE(GetWindowRect(hwnd(), &outer));
+    std::printf("at %u DPI: window %ld x %ld, client area %d x %d (%ld x %ld at 96 DPI)\n", dpi,
+                outer.right - outer.left, outer.bottom - outer.top, client.right, client.bottom,
+                base.cx, base.cy);
+    EXPECT_EQ(client.right * 96, base.cx * static_cast<LONG>(dpi));
+    EXPECT_EQ(client.bottom * 96, base.cy * static_cast<LONG>(dpi));
+    // Its frame and caption are those of its own DPI.
+    const SIZE inside = clientAreaAt(outer.right - outer.left, outer.bottom - outer.top, dpi);
+    EXPECT_EQ(inside.cx, client.right);
+    EXPECT_EQ(inside.cy, client.bottom);
+}
+
+TEST_F(Win32Dpi, OnAChangeOfDpiItTakesTheSuggestedRectangleAndReportsItsNewSize) {
+    const RECT suggested{40, 30, 40 + 1010, 30 + 730};
+    SendMessageA(hwnd(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+    RECT now;
+    ASSERT_TRUE(GetWindowRect(hwnd(), &now));
+    EXPECT_EQ(now.left, suggested.left);
+    EXPECT_EQ(now.top, suggested.top);
+    EXPECT_EQ(now.right, suggested.right);
+    EXPECT_EQ(now.bottom, suggested.bottom);
+    platform::Rect client;
+    ASSERT_TRUE(platform::clientRect(window, client));
+    bool reported = false;
+    for (const Seen& s : seen) {
+        reported = reported || (s.procedure == 'A' && s.message == platform::message::size &&
+                                s.lparam == MAKELPARAM(client.right, client.bottom));
+    }
+    EXPECT_TRUE(reported) << "no size message with the client area " << client.right << " x "
+                          << client.bottom;
 }
 
 TEST(Win32Close, DefaultProcessingOfCloseDestroysTheWindow) {

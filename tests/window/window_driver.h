@@ -1,6 +1,7 @@
 // What the window-shell tests ask of the window system, done as each backend's system does it:
-// natively on the X server through xdotool, in the Windows build through the Win32 calls under
-// Wine. The tests themselves hold for every backend.
+// natively on the X server through xdotool or on a Wayland compositor through its own tools, in
+// the Windows build through the Win32 calls under Wine. The tests themselves hold for every
+// backend.
 #pragma once
 
 #include "platform/platform.h"

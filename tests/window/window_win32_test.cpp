@@ -33,6 +33,10 @@ TEST(Win32StartUp, MainWindowIsAShownWin32WindowOfItsClass) {
     ASSERT_GT(GetClassNameA(mainHwnd(), registered, sizeof registered), 0);
     EXPECT_EQ(name, registered);
     EXPECT_EQ(GetClassLongPtrA(mainHwnd(), GCL_STYLE), static_cast<ULONG_PTR>(CS_DBLCLKS));
+    // The window shows the system's application icon, whatever icon the exe's file has.
+    const auto stock = reinterpret_cast<ULONG_PTR>(LoadIconA(nullptr, IDI_APPLICATION));
+    EXPECT_EQ(GetClassLongPtrA(mainHwnd(), GCLP_HICON), stock);
+    EXPECT_EQ(GetClassLongPtrA(mainHwnd(), GCLP_HICONSM), stock);
 
     char title[32] = {};
     GetWindowTextA(mainHwnd(), title, sizeof title);

@@ -26,6 +26,11 @@ namespace viewer {
 class ViewerSession {
 public:
     ViewerSession() = default;
+    // The viewer run with these variables (NAME=VALUE) added to the test's environment; or
+    // another build's viewer, program (see Viewer).
+    explicit ViewerSession(const std::vector<std::string>& environment,
+                           const std::vector<std::string>& program = {})
+        : viewer(true, environment, {}, kPatience, program) {}
     // The viewer run through a wrapper, with waits bounded by patience; or another build's
     // viewer, program (see Viewer).
     ViewerSession(const std::vector<std::string>& wrapper, Clock::duration patience,

@@ -30,14 +30,29 @@ std::vector<std::string> viewerCommand() {
     return {std::istream_iterator<std::string>(words), std::istream_iterator<std::string>()};
 }
 
-// Windows need a Wine session whose desktop lives on the display they are shown on; ending the
-// session lets the next Wine program start one on its own display.
-void endWineSession() {
+// The build's Wine prefix; none natively.
 #ifdef ISOVIEW_WINE_PREFIX
-    const int ended = std::system("WINEPREFIX=" ISOVIEW_WINE_PREFIX
-                                  " sh -c 'wineserver -k && wineserver -w' 2>/dev/null");
-    (void)ended;  // there may have been no session
+const std::string kBuildPrefix = ISOVIEW_WINE_PREFIX;
+#else
+const std::string kBuildPrefix;
 #endif
+
+// Windows need a Wine session whose desktop lives on the display they are shown on; ending the
+// session of a prefix lets the next Wine program start one on its own display.
+void endWineSession(const std::string& prefix = kBuildPrefix) {
+    if (prefix.empty()) return;
+    const int ended = std::system(
+        ("WINEPREFIX='" + prefix + "' sh -c 'wineserver -k && wineserver -w' 2>/dev/null").c_str());
+    (void)ended;  // there may have been no session
+}
+
+// The prefix that wine-run.sh runs the viewer in: WINE_RUN_PREFIX's among the variables given.
+std::string prefixOf(const std::vector<std::string>& environment) {
+    const std::string name = "WINE_RUN_PREFIX=";
+    for (const std::string& variable : environment) {
+        if (variable.compare(0, name.size(), name) == 0) return variable.substr(name.size());
+    }
+    return kBuildPrefix;
 }
 
 struct Size {
@@ -103,7 +118,7 @@ long residentKiB(pid_t process) {
 Viewer::Viewer(bool display, const std::vector<std::string>& environment,
                const std::vector<std::string>& wrapper, Clock::duration patience,
                const std::vector<std::string>& program)
-    : patience(patience) {
+    : winePrefix(prefixOf(environment)), patience(patience) {
     const std::string base = "viewer-" + std::to_string(getpid()) + "-" + std::to_string(++runs);
     outPath = base + ".out";
     errPath = base + ".err";
@@ -152,7 +167,7 @@ Viewer::Viewer(bool display, const std::vector<std::string>& environment,
     posix_spawnattr_setsigmask(&attributes, &signals);
     // A session that an earlier run left behind may live on another display, or on none: the
     // viewer starts one of its own (the tests that run it run alone).
-    endWineSession();
+    endWineSession(winePrefix);
     started = Clock::now();
     if (posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), envp.data()) != 0) pid = 0;
     posix_spawn_file_actions_destroy(&actions);
@@ -169,6 +184,8 @@ Viewer::~Viewer() {
     while (window != 0 && !viewerWindows().empty() && Clock::now() < end) {
         std::this_thread::sleep_for(milliseconds(20));
     }
+    // The build's prefix is left to the next run; a prefix of this run's own is ended with it.
+    if (winePrefix != kBuildPrefix) endWineSession(winePrefix);
     std::remove(outPath.c_str());
     std::remove(errPath.c_str());
 }

@@ -80,6 +80,8 @@ public:
     std::string errors() const { return slurp(errPath); }
 
     KeyRoute keyRoute = KeyRoute::focus;
+    // Under Wine, the prefix it runs in: the build's, or WINE_RUN_PREFIX's of the environment.
+    const std::string winePrefix;
     pid_t pid = 0;
     unsigned long window = 0;
     Clock::time_point started;

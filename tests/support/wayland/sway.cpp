@@ -1,6 +1,7 @@
 #include "tests/support/wayland/sway.h"
 
 #include "tests/support/reference/closest_depth.h"
+#include "tests/support/wayland/wayland_clients.h"
 #include "tests/support/x11/x11_tools.h"
 
 #include <EGL/egl.h>
@@ -8,6 +9,7 @@
 #include <wayland-client.h>
 
 #include <fcntl.h>
+#include <glob.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -15,6 +17,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -60,17 +63,21 @@ int field(const std::string& json, std::size_t position, const std::string& key)
 
 }  // namespace
 
-Sway::Sway(int scale) {
+Sway::Sway(double scale, const std::string& settings) {
     char folder[] = "/tmp/sway-XXXXXX";
     if (mkdtemp(folder) == nullptr) return;
     dir = folder;
     const std::string config = dir + "/config";
     {
         std::ofstream out(config);
-        out << "output HEADLESS-1 mode " << 1280 * scale << "x" << 720 * scale
-            << " position 0 0 scale " << scale << "\n"
+        out << "output HEADLESS-1 mode " << std::lround(1280 * scale) << "x"
+            << std::lround(720 * scale) << " position 0 0 scale " << scale << "\n"
             << "xwayland disable\n"
-            << "for_window [app_id=\"isoview\"] floating enable, border none, move position 0 0\n";
+            << "for_window [app_id=\"isoview\"] floating enable, border none, move position 0 0\n"
+            // The tests' launcher window, beside the viewer's.
+            << "for_window [app_id=\"launcher\"] floating enable, border none, move position "
+            << kLauncher.x << " " << kLauncher.y << "\n"
+            << settings;
     }
     if (chown(dir.c_str(), nobody, nobody) != 0 || chown(config.c_str(), nobody, nobody) != 0) {
         return;
@@ -92,6 +99,9 @@ Sway::Sway(int scale) {
             keyboard = spawn(command, dir + "/wtype.log");
             while (keyboard != 0 && Clock::now() < end) {
                 if (run("swaymsg -t get_seats", status).find("\"keyboard\"") != std::string::npos) {
+                    // Its arrow is drawn into the output: in the corner, away from every window.
+                    pointer = std::make_unique<VirtualPointer>(socket());
+                    point(1279, 719);
                     return;
                 }
                 std::this_thread::sleep_for(milliseconds(10));
@@ -103,6 +113,7 @@ Sway::Sway(int scale) {
 }
 
 Sway::~Sway() {
+    pointer.reset();
     end(keyboard);
     end(compositor);
     std::error_code ignored;  // a folder in /tmp that outlives a test is no failure of it
@@ -122,13 +133,24 @@ void Sway::kill() {
     compositor = 0;
 }
 
+bool Sway::ready() const { return keyboard != 0 && pointer != nullptr && pointer->ready(); }
+
 std::vector<std::string> Sway::environment() const {
     return {"WAYLAND_DISPLAY=wayland-1", "XDG_RUNTIME_DIR=" + dir};
 }
 
+std::string Sway::ipcSocket() const {
+    glob_t found{};
+    std::string path;
+    if (glob((dir + "/sway-ipc.*.sock").c_str(), 0, nullptr, &found) == 0) {
+        path = found.gl_pathv[0];
+    }
+    globfree(&found);
+    return path;
+}
+
 std::string Sway::tools() const {
-    return "XDG_RUNTIME_DIR=" + dir + " WAYLAND_DISPLAY=wayland-1 SWAYSOCK=$(ls " + dir +
-           "/sway-ipc.*.sock 2>/dev/null) ";
+    return "XDG_RUNTIME_DIR=" + dir + " WAYLAND_DISPLAY=wayland-1 SWAYSOCK=" + ipcSocket() + " ";
 }
 
 std::string Sway::run(const std::string& command, int& status) const {
@@ -166,19 +188,20 @@ Rect Sway::waitWindow(int width, int height) const {
     return {};
 }
 
-viewer::Image Sway::capture(const Rect& area) const {
+viewer::Image Sway::capture(const Rect& area, bool cursor) const {
     int status = 0;
     const std::string ppm =
-        run("grim -t ppm -g '" + std::to_string(area.x) + "," + std::to_string(area.y) + " " +
-                std::to_string(area.width) + "x" + std::to_string(area.height) + "' - 2>/dev/null",
+        run(std::string("grim ") + (cursor ? "-c " : "") + "-t ppm -g '" + std::to_string(area.x) +
+                "," + std::to_string(area.y) + " " + std::to_string(area.width) + "x" +
+                std::to_string(area.height) + "' - 2>/dev/null",
             status);
     return status == 0 ? viewer::fromPpm(ppm) : viewer::Image{};
 }
 
-viewer::Image Sway::waitChange(const Rect& area, const viewer::Image& before) const {
+viewer::Image Sway::waitChange(const Rect& area, const viewer::Image& before, bool cursor) const {
     const auto end = Clock::now() + viewer::kPatience;
     while (Clock::now() < end) {
-        viewer::Image now = capture(area);
+        viewer::Image now = capture(area, cursor);
         if (now.width > 0 && viewer::differingPixels(now, before) != 0) return now;
         std::this_thread::sleep_for(milliseconds(10));
     }
@@ -237,6 +260,21 @@ bool Sway::keys(const std::string& names) const {
     int status = 0;
     run("wtype" + arguments, status);
     return status == 0;
+}
+
+bool Sway::point(int x, int y) const { return ready() && pointer->moveTo(x, y, 1280, 720); }
+
+std::string Sway::focusedAppId() const {
+    int status = 0;
+    const std::string tree = run("swaymsg -t get_tree", status);
+    const std::size_t focused = tree.find("\"focused\": true");
+    if (status != 0 || focused == std::string::npos) return {};
+    // The node's own app id comes after its focus, before the next node's.
+    const std::size_t next = tree.find("\"focused\": ", focused + 1);
+    const std::size_t id = tree.find("\"app_id\": \"", focused);
+    if (id == std::string::npos || id > next) return {};
+    const std::size_t start = id + 11;
+    return tree.substr(start, tree.find('"', start) - start);
 }
 
 bool Sway::hold(const std::string& name, int milliseconds) const {

@@ -72,6 +72,9 @@ Weston::Weston(Backend backend) : x11(backend == Backend::x11) {
             if (at != std::string::npos) window = std::to_string(std::atol(text.c_str() + at + 10));
         }
     }
+    // The X pointer starts in the middle of the screen, over any window weston places: its
+    // arrow would be drawn into the window's content.
+    if (x11 && !point(640, 4)) compositor = 0;
 }
 
 Weston::~Weston() {
@@ -90,6 +93,18 @@ bool Weston::key(const std::string& name) const {
     int status = 0;
     x11::run("timeout 30 xdotool windowfocus --sync " + window + " key " + name, status);
     return status == 0;
+}
+
+// weston's x11 backend moves its pointer by the X pointer's moves from where it last knew it,
+// which before the first crossing of its window is the corner: the moves start there, where
+// the two agree.
+bool Weston::point(int x, int y) const {
+    const std::string to = "mousemove --sync --window " + window + " ";
+    return x11::xdotool(to + "0 0 " + to + std::to_string(x) + " " + std::to_string(y));
+}
+
+bool Weston::click(int x, int y) const {
+    return x11 && point(x, y) && x11::xdotool("click 1") && point(640, 4);
 }
 
 std::vector<std::string> Weston::environment() const {

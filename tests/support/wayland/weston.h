@@ -16,7 +16,8 @@ namespace wayland {
 class Weston {
 public:
     enum class Backend { headless, x11 };
-    // A 1280 x 1024 output: room for the framed window wherever weston puts it.
+    // A 1280 x 1024 output: room for the framed window wherever weston puts it. On the x11
+    // backend the pointer starts on the panel at the top.
     explicit Weston(Backend backend = Backend::headless);
     ~Weston();
     Weston(const Weston&) = delete;
@@ -32,8 +33,13 @@ public:
     // On the x11 backend: taps a key (an X keysym name) on the X display, with the output's
     // window focused, as a person at that display would.
     bool key(const std::string& name) const;
+    // On the x11 backend: clicks the first button at (x, y) of the output, then moves the
+    // pointer back to the panel at the top, where its arrow covers no window's content.
+    bool click(int x, int y) const;
 
 private:
+    bool point(int x, int y) const;
+
     std::string dir;
     pid_t compositor = 0;
     std::string window;  // the x11 backend's output window
