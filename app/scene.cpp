@@ -1,6 +1,7 @@
 #include "app/scene.h"
 
 #include "app/field.h"
+#include "app/lights.h"
 #include "geometry/sun.h"
 #include "iso/grid.h"
 #include "platform/gl.h"
@@ -10,19 +11,6 @@
 bool firstKey = true;
 
 namespace {
-
-void set3(dvVec4& v, const float (&value)[3]) {
-    v[0] = value[0];
-    v[1] = value[1];
-    v[2] = value[2];
-}
-
-void light(dvSurface& surface, const dvPosSun& posSun, const dvDirSun& dirSun,
-           const dvGoodSun& goodSun) {
-    surface.applyLight(posSun, scene::lightFactor);
-    surface.applyLight(dirSun, scene::lightFactor);
-    surface.applyLight(goodSun, scene::lightFactor);
-}
 
 const dvKeyTurn* turnOf(std::uint32_t code) {
     for (const dvKeyTurn& turn : keyTable) {
@@ -53,14 +41,8 @@ int onKey(std::uint32_t wparam, std::int32_t) {
         fillField(sceneGrid);
         sceneSurface.setGrid(sceneGrid);
         sceneSurface.build(scene::level);
-        set3(scenePosSun.color(), scene::posSunColor);
-        set3(sceneDirSun.color(), scene::dirSunColor);
-        set3(sceneGoodSun.color(), scene::goodSunColor);
-        set3(scenePosSun.position(), scene::posSunPosition);
-        set3(sceneDirSun.direction(), scene::dirSunDirection);
-        set3(sceneGoodSun.direction(), scene::goodSunDirection);
-        set3(sceneGoodSun.position(), scene::goodSunPosition);
-        light(sceneSurface, scenePosSun, sceneDirSun, sceneGoodSun);
+        setSceneLights(scenePosSun, sceneDirSun, sceneGoodSun);
+        lightScene(sceneSurface, scenePosSun, sceneDirSun, sceneGoodSun);
         firstKey = false;
     }
 
@@ -72,7 +54,7 @@ int onKey(std::uint32_t wparam, std::int32_t) {
         turn->rotate(sceneGoodSun.position(), angle);
         turn->rotate(sceneGoodSun.direction(), angle);
         sceneSurface.resetColors();
-        light(sceneSurface, scenePosSun, sceneDirSun, sceneGoodSun);
+        lightScene(sceneSurface, scenePosSun, sceneDirSun, sceneGoodSun);
     }
 
     render(sceneSurface);

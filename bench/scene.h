@@ -2,6 +2,7 @@
 // the same hyperboloid as level 40 on 30 cells.
 #pragma once
 
+#include "app/lights.h"
 #include "iso/grid.h"
 #include "iso/surface.h"
 #include "tests/support/reference/reference_scene.h"
@@ -12,10 +13,8 @@ const dvGrid& sceneGridOf(int n);
 // A surface of that grid built at that level (not lit), made once per n.
 dvSurface& sceneSurfaceOf(int n);
 
-// Lights a built surface as the first key press does: each of the scene's lights, with its factor.
+// Lights a built surface as the first key press does, with the viewer's own lighting.
 inline void lightScene(dvSurface& surface) {
     const SceneLights lights;
-    surface.applyLight(lights.pos, kSceneFactor);
-    surface.applyLight(lights.dir, kSceneFactor);
-    surface.applyLight(lights.good, kSceneFactor);
+    lightScene(surface, lights.pos, lights.dir, lights.good);
 }

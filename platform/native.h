@@ -45,7 +45,8 @@ struct Backend {
     const configs::Config* (*config)(const Surface& surface);
     // A context for the surface's config; null on failure.
     Context* (*createContext)(Surface& surface);
-    // Binds context to surface; with neither, releases whatever context is current.
+    // Binds context to surface, false where it was made for another config; with neither,
+    // releases whatever context is current.
     bool (*makeCurrent)(Surface* surface, Context* context);
     // Releases it first where it is current.
     void (*deleteContext)(Context& context);
@@ -70,6 +71,7 @@ struct Held {
     bool control = false;
 };
 void reportKey(WindowHandle window, std::uint32_t virtualKey, bool alt);
+void reportKeyRelease(WindowHandle window, std::uint32_t virtualKey, bool alt);
 void reportPointer(WindowHandle window, int x, int y, Held held);
 void reportSize(WindowHandle window, int width, int height);
 void reportMinimised(WindowHandle window);

@@ -40,6 +40,7 @@ constexpr std::uint32_t paint = 15;
 constexpr std::uint32_t close = 16;
 constexpr std::uint32_t quit = 18;
 constexpr std::uint32_t keyDown = 256;
+constexpr std::uint32_t keyUp = 257;
 constexpr std::uint32_t mouseMove = 512;
 }  // namespace message
 

@@ -301,12 +301,17 @@ std::uint32_t keyOf(xkb_keycode_t key) {
     return pressedKey(first, xkb_state_key_get_one_sym(s.keys, key));
 }
 
-void pressed(xkb_keycode_t key) {
+// A key pressed (or repeated) or released in the window that has the keyboard.
+void keyChanged(xkb_keycode_t key, bool released) {
     State& s = state();
     if (s.focus == nullptr || s.keys == nullptr) return;
-    native::reportKey(
-        s.focus->handle, keyOf(key),
-        xkb_state_mod_name_is_active(s.keys, XKB_MOD_NAME_ALT, XKB_STATE_MODS_EFFECTIVE) > 0);
+    const bool alt =
+        xkb_state_mod_name_is_active(s.keys, XKB_MOD_NAME_ALT, XKB_STATE_MODS_EFFECTIVE) > 0;
+    if (released) {
+        native::reportKeyRelease(s.focus->handle, keyOf(key), alt);
+    } else {
+        native::reportKey(s.focus->handle, keyOf(key), alt);
+    }
 }
 
 // The timer fired once or more since it was last read: one key message however many, so that
@@ -315,7 +320,7 @@ void repeat() {
     State& s = state();
     std::uint64_t expirations = 0;
     if (read(s.repeatTimer, &expirations, sizeof expirations) != sizeof expirations) return;
-    if (s.repeating != 0) pressed(s.repeating);
+    if (s.repeating != 0) keyChanged(s.repeating, false);
 }
 
 void keyboardKeymap(void*, wl_keyboard*, std::uint32_t format, std::int32_t fd,
@@ -360,8 +365,9 @@ void keyboardKey(void*, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_
                  std::uint32_t keyState) {
     if (state().keys == nullptr) return;
     const xkb_keycode_t key = scancode + 8;  // evdev codes are X keycodes less 8
-    if (keyState == WL_KEYBOARD_KEY_STATE_PRESSED) {
-        pressed(key);
+    const bool released = keyState != WL_KEYBOARD_KEY_STATE_PRESSED;
+    keyChanged(key, released);
+    if (!released) {
         startRepeat(key);
     } else if (key == state().repeating) {
         stopRepeat();

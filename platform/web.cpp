@@ -1,13 +1,15 @@
 // Browser backend of the native seam (Emscripten): the page's canvas is the window's surface, the
 // page's DOM events are its reports and WebGL under the legacy GL emulation is its GL.
-#include "platform/dom_keys.h"
+#include "platform/dom_events.h"
 #include "platform/native.h"
 #include "platform/web_gl.h"
 
 #include <emscripten.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 
 namespace {
 
@@ -29,20 +31,11 @@ struct State {
 
 State& state() { return native::lasting<State>(); }
 
-// The kinds of the page's events, as webNext hands them over: the kind, then its values.
-enum EventKind : std::int32_t { keyEvent, pointerEvent, sizeEvent, closeEvent, restoredEvent };
-constexpr int eventFields = 6;
-
-// What MouseEvent.buttons says of each button.
-constexpr std::int32_t primaryButton = 1;
-constexpr std::int32_t secondaryButton = 2;
-constexpr std::int32_t auxiliaryButton = 4;
-
 // The page's events, queued as they arrive as {kind, values, key} on a queue that pump empties;
 // waitMessage sleeps until the next one (Module.isoviewWake).
 // clang-format off
 EM_JS(void, webListen,
-      (int keyKind, int pointerKind, int sizeKind, int closeKind, int restoredKind), {
+      (int keyDown, int keyUp, int pointerMove, int resize, int close, int restored), {
     const canvas = Module.canvas;
     const queue = Module.isoviewQueue = [];
     Module.isoviewFrames = 0;
@@ -57,14 +50,18 @@ EM_JS(void, webListen,
     // The keys that turn the view would scroll the page as well.
     const moves = new Set([" ", "PageUp", "PageDown", "End", "Home", "ArrowLeft", "ArrowUp",
                            "ArrowRight", "ArrowDown"]);
+    const key = (kind) => (event) => {
+        push(kind, [event.location, event.keyCode, event.altKey ? 1 : 0], event.key);
+    };
     window.addEventListener("keydown", (event) => {
         if (moves.has(event.key)) event.preventDefault();
-        push(keyKind, [event.location, event.keyCode, event.altKey ? 1 : 0], event.key);
+        key(keyDown)(event);
     });
+    window.addEventListener("keyup", key(keyUp));
     // The window's pixels are the device's: positions and sizes in CSS pixels times the ratio.
     const devicePixels = (css) => Math.round(css * window.devicePixelRatio);
     canvas.addEventListener("mousemove", (event) => {
-        push(pointerKind, [Math.max(0, devicePixels(event.offsetX)),
+        push(pointerMove, [Math.max(0, devicePixels(event.offsetX)),
                            Math.max(0, devicePixels(event.offsetY)), event.buttons,
                            event.shiftKey ? 1 : 0, event.ctrlKey ? 1 : 0]);
     });
@@ -77,7 +74,7 @@ EM_JS(void, webListen,
         if (width === canvas.width && height === canvas.height) return;
         canvas.width = width;
         canvas.height = height;
-        push(sizeKind, [width, height]);
+        push(resize, [width, height]);
     };
     new ResizeObserver(fit).observe(canvas);
     const ratioChanges = () => {
@@ -92,12 +89,12 @@ EM_JS(void, webListen,
     canvas.addEventListener("webglcontextrestored", () => {
         GLImmediate.rendererCache = GLImmediate.MapTreeLib.create();
         GL.generateTempBuffers(true, GL.currentContext);
-        push(restoredKind, []);
+        push(restored, []);
     });
     // Closing the page closes the window; the page's own hook does the same, for its tests.
-    const close = () => push(closeKind, []);
-    Module.isoviewClose = close;
-    window.addEventListener("pagehide", close);
+    const closing = () => push(close, []);
+    Module.isoviewClose = closing;
+    window.addEventListener("pagehide", closing);
 });
 
 // The oldest event into fields (kind, values) and key (its key, if a key event); 0 if none.
@@ -150,36 +147,6 @@ EM_JS(int, webSwap, (int heapTop), {
 });
 // clang-format on
 
-void report(const std::int32_t (&event)[eventFields], const char* key) {
-    const WindowHandle window = state().canvas.handle;
-    switch (event[0]) {
-    case keyEvent:
-        native::reportKey(window, domVirtualKey(key, event[1], event[2]), event[3] != 0);
-        return;
-    case pointerEvent: {
-        native::Held held;
-        held.left = (event[3] & primaryButton) != 0;
-        held.right = (event[3] & secondaryButton) != 0;
-        held.middle = (event[3] & auxiliaryButton) != 0;
-        held.shift = event[4] != 0;
-        held.control = event[5] != 0;
-        native::reportPointer(window, event[1], event[2], held);
-        return;
-    }
-    case sizeEvent:
-        native::reportSize(window, event[1], event[2]);
-        return;
-    case closeEvent:
-        native::reportClose(window);
-        return;
-    case restoredEvent:
-        webgl::remake();
-        return;
-    default:
-        return;
-    }
-}
-
 // --- The seam.
 
 // The canvas is there before the program starts; its page decides where it is and how big.
@@ -188,7 +155,7 @@ native::Surface* createSurface(WindowHandle window, const WindowClass&, const ch
     if (s.made) return nullptr;
     s.made = true;
     s.canvas.handle = window;
-    webListen(keyEvent, pointerEvent, sizeEvent, closeEvent, restoredEvent);
+    webListen(dom::keyDown, dom::keyUp, dom::pointerMove, dom::resize, dom::close, dom::restored);
     native::reportSize(window, webClientWidth(), webClientHeight());
     return &s.canvas;
 }
@@ -202,9 +169,19 @@ void destroySurface(native::Surface&) { webStopListening(); }
 // The page can always send another event; the program sleeps until it does.
 bool pump(bool wait) {
     if (wait) webSleep();
-    std::int32_t event[eventFields] = {};
+    std::int32_t fields[1 + sizeof dom::Event::values / sizeof(std::int32_t)] = {};
     char key[64];
-    while (webNext(event, key, sizeof key) != 0) report(event, key);
+    while (webNext(fields, key, sizeof key) != 0) {
+        dom::Event event;
+        event.kind = fields[0];
+        std::copy(fields + 1, std::end(fields), event.values);
+        event.key = key;
+        if (event.kind == dom::restored) {
+            webgl::remake();  // the page's own, no message
+        } else {
+            dom::report(state().canvas.handle, event);
+        }
+    }
     return true;
 }
 

@@ -11,7 +11,7 @@ namespace platform {
 static_assert(message::destroy == WM_DESTROY && message::size == WM_SIZE &&
               message::paint == WM_PAINT && message::close == WM_CLOSE &&
               message::quit == WM_QUIT && message::keyDown == WM_KEYDOWN &&
-              message::mouseMove == WM_MOUSEMOVE);
+              message::keyUp == WM_KEYUP && message::mouseMove == WM_MOUSEMOVE);
 static_assert(key::end == VK_END && key::home == VK_HOME && key::left == VK_LEFT &&
               key::up == VK_UP && key::right == VK_RIGHT && key::down == VK_DOWN &&
               key::space == VK_SPACE);

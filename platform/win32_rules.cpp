@@ -42,7 +42,10 @@ struct RenderContext {
 namespace {
 
 // Win32 numbers that only the rules produce; the window code never handles them.
-constexpr std::uint32_t sysKeyDown = 260;    // WM_SYSKEYDOWN: F10, Alt and keys pressed with Alt
+constexpr std::uint32_t sysKeyDown = 260;  // WM_SYSKEYDOWN: F10, Alt and keys pressed with Alt
+constexpr std::uint32_t sysKeyUp = 261;    // WM_SYSKEYUP: the same keys released
+// A key-up's lparam: a repeat count of 1, the key was down, and is being released.
+constexpr std::intptr_t keyReleased = 0xC0000001;
 constexpr std::uintptr_t sizeRestored = 0;   // SIZE_RESTORED
 constexpr std::uintptr_t sizeMinimized = 1;  // SIZE_MINIMIZED
 constexpr std::uintptr_t mkLeftButton = 0x01;
@@ -93,6 +96,12 @@ DeviceContext* liveDeviceContext(DeviceContextHandle handle) {
     return nullptr;
 }
 
+// A live device context whose pixel format is set: what contexts and swaps need.
+const DeviceContext* formatted(DeviceContextHandle handle) {
+    const DeviceContext* device = liveDeviceContext(handle);
+    return device != nullptr && device->pixelFormat != 0 ? device : nullptr;
+}
+
 std::vector<std::unique_ptr<RenderContext>>::iterator knownContext(RenderContextHandle handle) {
     auto& contexts = state().contexts;
     return std::find_if(contexts.begin(), contexts.end(),
@@ -109,6 +118,11 @@ Window* reported(WindowHandle handle) {
 // Nothing reported while a window is made is queued: creation sends its own size message.
 void post(Window& window, std::uint32_t message, std::uintptr_t wparam, std::intptr_t lparam) {
     if (window.created) state().queue.push_back({&window, message, wparam, lparam});
+}
+
+// Keys that Windows gives the system-key messages: Alt and F10, and any other with Alt held.
+bool systemKey(std::uint32_t virtualKey, bool alt) {
+    return alt || virtualKey == vk::menu || virtualKey == vk::f10;
 }
 
 // DestroyWindow: the procedure sees the destroy message while the window is still valid.
@@ -129,8 +143,14 @@ namespace native {
 void reportKey(WindowHandle handle, std::uint32_t virtualKey, bool alt) {
     Window* window = reported(handle);
     if (window == nullptr) return;
-    const bool system = alt || virtualKey == vk::menu || virtualKey == vk::f10;
-    post(*window, system ? sysKeyDown : message::keyDown, virtualKey, 1);  // repeat count 1
+    post(*window, systemKey(virtualKey, alt) ? sysKeyDown : message::keyDown, virtualKey,
+         1);  // repeat count 1
+}
+
+void reportKeyRelease(WindowHandle handle, std::uint32_t virtualKey, bool alt) {
+    Window* window = reported(handle);
+    if (window == nullptr) return;
+    post(*window, systemKey(virtualKey, alt) ? sysKeyUp : message::keyUp, virtualKey, keyReleased);
 }
 
 void reportPointer(WindowHandle handle, int x, int y, Held held) {
@@ -337,8 +357,8 @@ bool setPixelFormat(DeviceContextHandle dc, int index, const PixelFormat&) {
 }
 
 RenderContextHandle createContext(DeviceContextHandle dc) {
-    const DeviceContext* device = liveDeviceContext(dc);
-    if (device == nullptr || device->pixelFormat == 0) return nullptr;
+    const DeviceContext* device = formatted(dc);
+    if (device == nullptr) return nullptr;
     native::Context* context = native::backend().createContext(*device->window->surface);
     if (context == nullptr) return nullptr;
     state().contexts.push_back(std::make_unique<RenderContext>(RenderContext{context}));
@@ -349,10 +369,8 @@ RenderContextHandle createContext(DeviceContextHandle dc) {
 bool makeCurrent(DeviceContextHandle dc, RenderContextHandle context) {
     if (context == nullptr) return native::backend().makeCurrent(nullptr, nullptr);
     const auto render = knownContext(context);
-    const DeviceContext* device = liveDeviceContext(dc);
-    if (render == state().contexts.end() || device == nullptr || device->pixelFormat == 0) {
-        return false;
-    }
+    const DeviceContext* device = formatted(dc);
+    if (render == state().contexts.end() || device == nullptr) return false;
     return native::backend().makeCurrent(device->window->surface, (*render)->context);
 }
 
@@ -365,8 +383,8 @@ bool deleteContext(RenderContextHandle context) {
 }
 
 bool swapBuffers(DeviceContextHandle dc) {
-    const DeviceContext* device = liveDeviceContext(dc);
-    if (device == nullptr || device->pixelFormat == 0) return false;
+    const DeviceContext* device = formatted(dc);
+    if (device == nullptr) return false;
     return native::backend().swapBuffers(*device->window->surface);
 }
 

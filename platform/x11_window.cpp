@@ -28,6 +28,9 @@ Display* connection() {
     s.display = XOpenDisplay(nullptr);
     if (s.display == nullptr) return nullptr;
     XSetErrorHandler(recordError);
+    // A held key repeats its presses only, as on Windows; a server without it sends a release
+    // before each repeat.
+    XkbSetDetectableAutoRepeat(s.display, True, nullptr);
     s.wmProtocols = XInternAtom(s.display, "WM_PROTOCOLS", False);
     s.wmDeleteWindow = XInternAtom(s.display, "WM_DELETE_WINDOW", False);
     s.netWmPid = XInternAtom(s.display, "_NET_WM_PID", False);
@@ -137,6 +140,9 @@ void translate(XEvent& event) {
     case KeyPress:
         native::reportKey(window, keyOf(event.xkey), (event.xkey.state & Mod1Mask) != 0);
         return;
+    case KeyRelease:
+        native::reportKeyRelease(window, keyOf(event.xkey), (event.xkey.state & Mod1Mask) != 0);
+        return;
     case MotionNotify:
         native::reportPointer(window, event.xmotion.x, event.xmotion.y,
                               heldOf(event.xmotion.state));
@@ -209,7 +215,8 @@ native::Surface* createSurface(WindowHandle window, const WindowClass& windowCla
     unsigned long mask = CWColormap | CWBorderPixel | CWEventMask;
     surface->colormap = XCreateColormap(display, root, visual, AllocNone);
     attributes.colormap = surface->colormap;
-    attributes.event_mask = KeyPressMask | PointerMotionMask | ExposureMask | StructureNotifyMask;
+    attributes.event_mask = KeyPressMask | KeyReleaseMask | PointerMotionMask | ExposureMask |
+                            StructureNotifyMask;
     if (windowClass.background != nullptr) {
         attributes.background_pixel = pixelOf(visual, windowClass.background->rgb);
         mask |= CWBackPixel;

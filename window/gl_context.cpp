@@ -3,8 +3,8 @@
 #include "platform/gl.h"
 #include "window/window.h"
 
-platform::Rect currentRect{0, 0, 800, 600};
-platform::Rect previousRect{0, 0, 800, 600};
+platform::Rect currentRect{0, 0, defaultWindowWidth, defaultWindowHeight};
+platform::Rect previousRect{0, 0, defaultWindowWidth, defaultWindowHeight};
 bool firstView = true;
 
 dvGLContext::dvGLContext() = default;
@@ -57,7 +57,7 @@ int dvGLContext::unprojectCursor() {
 }
 
 int onResize(std::uint32_t, std::int32_t) {
-    platform::Rect rect{0, 0, 800, 600};
+    platform::Rect rect{0, 0, defaultWindowWidth, defaultWindowHeight};
     platform::clientRect(mainWindow.getHwnd(), rect);
     glViewport(0, 0, rect.right, rect.bottom);
     return 1;

@@ -11,9 +11,6 @@ constexpr char defaultTitle[] = "Drovik!";
 constexpr char classNameTemplate[] = "DrovikPellumWindowClassNameTemplateText42!";
 static_assert(sizeof(classNameTemplate) == 43, "the class name has 42 characters");
 
-constexpr int defaultWidth = 800;
-constexpr int defaultHeight = 600;
-
 }  // namespace
 
 dvHandler::dvHandler(std::uint32_t message, dvHandlerCallback callback)
@@ -28,7 +25,8 @@ dvWindow::dvWindow()
     : className(classNameTemplate), title(defaultTitle), hinstance(platform::moduleHandle()) {
     platform::IconHandle icon = platform::loadApplicationIcon();
     platform::IconHandle smallIcon = platform::loadApplicationIcon();
-    initialise(defaultWidth, defaultHeight, platform::classStyleDoubleClicks, icon, smallIcon);
+    initialise(defaultWindowWidth, defaultWindowHeight, platform::classStyleDoubleClicks, icon,
+               smallIcon);
 }
 
 dvWindow::dvWindow(int width, int height, const char* title, std::uint32_t classStyle,

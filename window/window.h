@@ -8,6 +8,10 @@
 #include <list>
 #include <string>
 
+// The default window's size, which the view also starts from before it reads the client area.
+constexpr int defaultWindowWidth = 800;
+constexpr int defaultWindowHeight = 600;
+
 // Called with a message's two parameters; the result is ignored.
 using dvHandlerCallback = int (*)(std::uint32_t wparam, std::int32_t lparam);
 

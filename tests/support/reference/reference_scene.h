@@ -1,6 +1,7 @@
 // The viewer's scene for tests and benchmarks, from the constants the viewer itself uses: the
 // field on scene::gridCells cells cut at scene::level, and the three lights as the first key
-// press sets them. The counts are the one record of what that scene holds.
+// press sets them, set here on their own rather than by app/lights.h, so that a fault there
+// shows against this. The counts are the one record of what that scene holds.
 #pragma once
 
 #include "app/field.h"

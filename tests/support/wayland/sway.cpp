@@ -278,8 +278,12 @@ std::string Sway::focusedAppId() const {
 }
 
 bool Sway::hold(const std::string& name, int milliseconds) const {
+    return type("-P " + name + " -s " + std::to_string(milliseconds) + " -p " + name);
+}
+
+bool Sway::type(const std::string& arguments) const {
     int status = 0;
-    run("wtype -P " + name + " -s " + std::to_string(milliseconds) + " -p " + name, status);
+    run("wtype " + arguments, status);
     return status == 0;
 }
 

@@ -67,6 +67,8 @@ public:
     bool keys(const std::string& names) const;
     // Holds a key for the given milliseconds, then releases it.
     bool hold(const std::string& name, int milliseconds) const;
+    // Runs `wtype ARGUMENTS` (keys with modifiers: -M alt -k a -m alt).
+    bool type(const std::string& arguments) const;
     // Moves the pointer to (x, y) of the output, in surface coordinates.
     bool point(int x, int y) const;
     // The app id of the view that has the focus; empty when none has.
