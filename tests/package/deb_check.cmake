@@ -11,6 +11,9 @@
 #            has every package of this machine but the -dev ones; it holds none of the
 #            development files, its Depends name the packages of the libraries the viewer
 #            loads, and the installed viewer, with no display, says why and ends with 1.
+#   pending: the same install succeeds when a package of this machine has a trigger still to
+#            run: the scratch database is then made from a copy of the machine's in which every
+#            configured package is in that state.
 #   desktop: its installed desktop entry and AppStream metainfo pass their validators, and a
 #            software centre's catalog composed from it holds its icon.
 #   dev      (SOURCE_DIR, CONFIG, GENERATOR, CXX): the -dev package depends on libgl-dev alone,
@@ -44,12 +47,17 @@ function(depends_names deb variable)
 endfunction()
 
 # Installs deb with dpkg into a new root whose package database holds this machine's packages
-# except those named *-dev: dpkg then refuses a package that depends on a -dev package.
+# (those of the database in ADMIN_DIR, if given) except those named *-dev: dpkg then refuses a
+# package that depends on a -dev package.
 function(install_into root deb)
   file(REMOVE_RECURSE ${root})
   set(admin ${root}/var/lib/dpkg)
   file(MAKE_DIRECTORY ${admin}/info ${admin}/updates)
-  execute_process(COMMAND dpkg-query --show --showformat
+  set(query dpkg-query)
+  if(DEFINED ADMIN_DIR)
+    list(APPEND query --admindir=${ADMIN_DIR})
+  endif()
+  execute_process(COMMAND ${query} --show --showformat
                           "Package: \${Package}\nStatus: \${Status}\nArchitecture: \${Architecture}\nMulti-Arch: \${Multi-Arch}\nVersion: \${Version}\nProvides: \${Provides}\nMaintainer: -\nDescription: -\n\n"
                   OUTPUT_VARIABLE stanzas COMMAND_ERROR_IS_FATAL ANY)
   # A package with a trigger still to run is configured all the same; copied as such, without
@@ -201,6 +209,31 @@ elseif(STEP STREQUAL "viewer")
      OR NOT errors STREQUAL "Error in initing Drovik :: Pellum window!\n")
     message(FATAL_ERROR "the installed viewer ended with '${status}', printed '${output}' and '${errors}'")
   endif()
+
+elseif(STEP STREQUAL "pending")
+  deb_of(isoview deb)
+  set(ADMIN_DIR ${WORK_DIR}/pending-admin)
+  file(REMOVE_RECURSE ${ADMIN_DIR})
+  file(MAKE_DIRECTORY ${ADMIN_DIR}/info ${ADMIN_DIR}/updates)
+  file(READ /var/lib/dpkg/status database)
+  string(REGEX REPLACE "\nStatus: install ok installed\n"
+                       "\nStatus: install ok triggers-pending\nTriggers-Pending: isoview-check\n"
+                       database "${database}")
+  file(WRITE ${ADMIN_DIR}/status "${database}")
+  execute_process(COMMAND dpkg-query --admindir=${ADMIN_DIR} --show --showformat "\${Status}\n"
+                  OUTPUT_VARIABLE states COMMAND_ERROR_IS_FATAL ANY)
+  if(NOT states MATCHES "triggers-pending")
+    message(FATAL_ERROR "no package of the copied database has a trigger pending")
+  endif()
+  set(root ${WORK_DIR}/pending-root)
+  install_into(${root} ${deb})
+  execute_process(COMMAND dpkg-query --admindir=${root}/var/lib/dpkg --show
+                          --showformat "\${Status}" isoview
+                  OUTPUT_VARIABLE state COMMAND_ERROR_IS_FATAL ANY)
+  if(NOT state STREQUAL "install ok installed")
+    message(FATAL_ERROR "the viewer package is '${state}' in the scratch root")
+  endif()
+  file(REMOVE_RECURSE ${root} ${ADMIN_DIR})
 
 elseif(STEP STREQUAL "desktop")
   deb_of(isoview deb)
