@@ -22,8 +22,9 @@ macro(read_units program source_dir build_dir variable)
       string(REGEX MATCH "DW_AT_comp_dir *: (\\([^)]*\\): )?([^\n]*)" units_dir "${units_unit}")
       set(units_dir "${CMAKE_MATCH_2}")
       # The build records the source and build folders as "." (-ffile-prefix-map): a source is
-      # in the first, a generated one in the second.
-      if(units_dir STREQUAL "." AND units_name MATCHES "^\\./(.*)")
+      # in the first, a generated one in the second. A generator that compiles in each target's
+      # folder records that folder as ./FOLDER, the source still from the top.
+      if(units_dir MATCHES "^\\.(/|$)" AND units_name MATCHES "^\\./(.*)")
         set(units_name ${source_dir}/${CMAKE_MATCH_1})
         if(NOT EXISTS ${units_name})
           set(units_name ${build_dir}/${CMAKE_MATCH_1})
