@@ -63,26 +63,26 @@ TEST_F(Wayland, SizesAreTheCompositorsInBufferPixels) {
     EXPECT_EQ(sent, (std::vector<Sent>{{window, msg::size, 0, packed(320, 240)}}));
     platform::showWindow(window);
     platform::updateWindow(window);
-    // Shown, it is tiled over the output.
-    const auto tiled = [&] {
-        const std::vector<Sent> sizes = sentTo(window, msg::size);
-        return !sizes.empty() && (sizes.back().lparam & 0xFFFF) > 320;
-    };
-    pumpUntil(tiled);
-    platform::Rect rect;
-    ASSERT_TRUE(platform::clientRect(window, rect));
-    EXPECT_EQ(sentTo(window, msg::size).back().lparam, packed(rect.right, rect.bottom));
 
     ASSERT_TRUE(
         compositor().message(toWindow(title, "floating enable, border none, resize set 300 200")));
     pumpUntil([&] { return received({window, msg::size, 0, packed(300, 200)}); });
     ASSERT_TRUE(compositor().message("output HEADLESS-1 scale 2"));
     pumpUntil([&] { return received({window, msg::size, 0, packed(600, 400)}); });
+    platform::Rect rect;
     ASSERT_TRUE(platform::clientRect(window, rect));
     EXPECT_EQ(std::vector<int>({rect.right, rect.bottom}), std::vector<int>({600, 400}));
     sent.clear();
     ASSERT_TRUE(compositor().message("output HEADLESS-1 scale 1"));
     pumpUntil([&] { return received({window, msg::size, 0, packed(300, 200)}); });
+
+    // Tiled (the test's sway floats every window named isoview), it gets the size sway chooses.
+    sent.clear();
+    ASSERT_TRUE(compositor().message(toWindow(title, "floating disable")));
+    pumpUntil([&] { return !sentTo(window, msg::size).empty(); });
+    ASSERT_TRUE(platform::clientRect(window, rect));
+    EXPECT_EQ(sentTo(window, msg::size).back().lparam, packed(rect.right, rect.bottom));
+    EXPECT_NE(std::vector<int>({rect.right, rect.bottom}), std::vector<int>({300, 200}));
 }
 
 // One key of each run and kind the key table knows, through the compositor's keymap: the table
