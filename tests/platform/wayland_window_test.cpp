@@ -1,7 +1,9 @@
 // The Wayland backend's windows and events (wayland_window.cpp) as a client of a private headless
 // sway: the compositor's configures, scales, keys and close requests in, the reports that become
-// Win32 messages and virtual-key codes out. The rules those messages follow are
+// Win32 messages and virtual-key codes out; and wayland_egl.cpp's contexts, bound only to a
+// surface of their config. The rules those messages follow are
 // win32_rules_test's; the viewer's pictures on Wayland are viewer_wayland_test's.
+#include "platform/wayland_internal.h"
 #include "tests/platform/recorded_windows.h"
 #include "tests/support/wayland/sway.h"
 
@@ -142,6 +144,42 @@ TEST_F(Wayland, ReleasesArriveAsKeyUps) {
     });
     EXPECT_EQ(ups, (std::vector<Sent>{{window, msg::keyUp, 0x41, released},
                                       {window, sysKeyUp, 0x42, released}}));
+}
+
+// As wglMakeCurrent refuses a device context of another pixel format, the seam binds a context
+// only to a surface of its own config. Every window is made with the one config, so the surface
+// of another config is the window's own EGL surface with another of the display's configs.
+TEST_F(Wayland, AContextIsBoundOnlyToASurfaceOfItsConfig) {
+    const platform::WindowHandle window = makeWindow("another config", 32, 24);
+    ASSERT_NE(window, nullptr);
+    const auto& surfaces = platform::wayland::state().surfaces;
+    const auto found = std::find_if(surfaces.begin(), surfaces.end(),
+                                    [&](const auto& surface) { return surface->handle == window; });
+    ASSERT_NE(found, surfaces.end());
+    platform::wayland::Surface& own = **found;
+    ASSERT_NE(own.config, nullptr);
+
+    const EGLDisplay display = platform::wayland::state().egl;
+    EGLint count = 0;
+    ASSERT_TRUE(eglGetConfigs(display, nullptr, 0, &count));
+    std::vector<EGLConfig> configs(static_cast<std::size_t>(count));
+    ASSERT_TRUE(eglGetConfigs(display, configs.data(), count, &count));
+    const auto other = std::find_if(configs.begin(), configs.end(),
+                                    [&](EGLConfig config) { return config != own.config; });
+    ASSERT_NE(other, configs.end()) << "the display has one config only";
+    platform::wayland::Surface another;
+    another.handle = window;
+    another.eglSurface = own.eglSurface;
+    another.config = *other;
+
+    platform::native::Context* context = platform::wayland::createContext(own);
+    ASSERT_NE(context, nullptr);
+    EXPECT_FALSE(platform::wayland::makeCurrent(&another, context));
+    EXPECT_EQ(eglGetCurrentContext(), EGL_NO_CONTEXT);
+    EXPECT_TRUE(platform::wayland::makeCurrent(&own, context));
+    EXPECT_NE(eglGetCurrentContext(), EGL_NO_CONTEXT);
+    platform::wayland::deleteContext(*context);
+    EXPECT_EQ(eglGetCurrentContext(), EGL_NO_CONTEXT);
 }
 
 // The compositor's close request is the close message, whose default destroys the window: gone
