@@ -4,7 +4,7 @@
 // browser has then drawn it).
 'use strict';
 
-const {serve, launch, Viewer} = require('../tests/web/page');
+const {serve, launch, Viewer} = require('../tools/web/page');
 
 const turns = 100;
 const held = 200;

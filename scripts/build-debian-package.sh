@@ -161,6 +161,16 @@ for arch in "${arches[@]}"; do
     [ "$(cat "$root/build/viewer.err")" = "Error in initing Drovik :: Pellum window!" ] ||
     fail "the installed viewer ended with $status: $(cat "$root/build/viewer.out" "$root/build/viewer.err")"
 
+  # The viewer's arithmetic gives the same bits on every architecture only without fused
+  # multiply-adds, which -ffp-contract=off keeps the compiler from forming (x86-64's baseline
+  # has none; arm64's fmadd, fmsub and vector fmla, fmls are in every arm64 processor).
+  host_type=$(in_root "dpkg-architecture -a$arch -qDEB_HOST_GNU_TYPE 2>/dev/null")
+  in_root "$host_type-objdump -d --no-show-raw-insn /usr/bin/isoview" >"$root/build/viewer.asm" ||
+    fail "$host_type-objdump could not read the installed viewer"
+  fused='\s(v?fn?m(add|sub)[a-z0-9]*|fml[as])\s'
+  ! grep -qE "$fused" "$root/build/viewer.asm" ||
+    fail "the $arch viewer has $(grep -cE "$fused" "$root/build/viewer.asm") fused multiply-adds, as $(grep -m 1 -E "$fused" "$root/build/viewer.asm")"
+
   if [ "$arch" != "$build_arch" ]; then
     phase "$release $arch: its viewer's pictures against this machine's"
     # This machine's viewer and the test, built from the same tree for this machine.

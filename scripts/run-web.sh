@@ -11,7 +11,7 @@ export NODE_PATH=$PWD/build/web/npm/node_modules
 
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   echo "Open the address below in a browser; Ctrl-C stops the server."
-  exec node tests/web/run_page.js "$page"
+  exec node tools/web/run_page.js "$page"
 fi
 echo "No display: showing the page in headless Chromium."
-exec node tests/web/run_page.js "$page" "$PWD/build/web/isoview.png"
+exec node tools/web/run_page.js "$page" "$PWD/build/web/isoview.png"

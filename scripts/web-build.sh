@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the page with Emscripten into build/web (the web preset, Release): index.html,
 # isoview.js and isoview.wasm in build/web/page, with the page's tests unless told "page"; for
-# those it installs the npm packages of tests/web/package-lock.json into build/web/npm.
+# those it installs the page's driver, the npm packages of tools/web/package-lock.json, into
+# build/web/npm (scripts/run-web.sh and scripts/bench.sh drive the page with them too).
 # Usage: scripts/web-build.sh [page|tests] [NATIVE_VIEWER]
 #   NATIVE_VIEWER: the viewer whose pictures the tests compare with (build/native/app/isoview)
 # Each step has a time limit: an Emscripten that stalls fails the build, naming its version.
@@ -40,8 +41,8 @@ step 900 "building $build" cmake --build --preset web -j "${ISOVIEW_JOBS:-$(npro
 [ "$testing" = ON ] || exit 0
 # Again only when the lock file changed; npm talks to its registry alone.
 npm=$build/npm
-if ! cmp -s tests/web/package-lock.json "$npm/package-lock.json" || [ ! -d "$npm/node_modules" ]; then
+if ! cmp -s tools/web/package-lock.json "$npm/package-lock.json" || [ ! -d "$npm/node_modules" ]; then
   mkdir -p "$npm"
-  cp tests/web/package.json tests/web/package-lock.json "$npm/"
+  cp tools/web/package.json tools/web/package-lock.json "$npm/"
   step 300 "npm ci in $npm" npm ci --prefix "$npm" --no-audit --no-fund --loglevel=error
 fi

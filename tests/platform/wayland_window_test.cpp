@@ -1,7 +1,9 @@
 // The Wayland backend's windows and events (wayland_window.cpp) as a client of a private headless
 // sway: the compositor's configures, scales, keys and close requests in, the reports that become
-// Win32 messages and virtual-key codes out. The rules those messages follow are
+// Win32 messages and virtual-key codes out; and wayland_egl.cpp's contexts, bound only to a
+// surface of their config. The rules those messages follow are
 // win32_rules_test's; the viewer's pictures on Wayland are viewer_wayland_test's.
+#include "platform/wayland_internal.h"
 #include "tests/platform/recorded_windows.h"
 #include "tests/support/wayland/sway.h"
 
@@ -63,26 +65,26 @@ TEST_F(Wayland, SizesAreTheCompositorsInBufferPixels) {
     EXPECT_EQ(sent, (std::vector<Sent>{{window, msg::size, 0, packed(320, 240)}}));
     platform::showWindow(window);
     platform::updateWindow(window);
-    // Shown, it is tiled over the output.
-    const auto tiled = [&] {
-        const std::vector<Sent> sizes = sentTo(window, msg::size);
-        return !sizes.empty() && (sizes.back().lparam & 0xFFFF) > 320;
-    };
-    pumpUntil(tiled);
-    platform::Rect rect;
-    ASSERT_TRUE(platform::clientRect(window, rect));
-    EXPECT_EQ(sentTo(window, msg::size).back().lparam, packed(rect.right, rect.bottom));
 
     ASSERT_TRUE(
         compositor().message(toWindow(title, "floating enable, border none, resize set 300 200")));
     pumpUntil([&] { return received({window, msg::size, 0, packed(300, 200)}); });
     ASSERT_TRUE(compositor().message("output HEADLESS-1 scale 2"));
     pumpUntil([&] { return received({window, msg::size, 0, packed(600, 400)}); });
+    platform::Rect rect;
     ASSERT_TRUE(platform::clientRect(window, rect));
     EXPECT_EQ(std::vector<int>({rect.right, rect.bottom}), std::vector<int>({600, 400}));
     sent.clear();
     ASSERT_TRUE(compositor().message("output HEADLESS-1 scale 1"));
     pumpUntil([&] { return received({window, msg::size, 0, packed(300, 200)}); });
+
+    // Tiled (the test's sway floats every window named isoview), it gets the size sway chooses.
+    sent.clear();
+    ASSERT_TRUE(compositor().message(toWindow(title, "floating disable")));
+    pumpUntil([&] { return !sentTo(window, msg::size).empty(); });
+    ASSERT_TRUE(platform::clientRect(window, rect));
+    EXPECT_EQ(sentTo(window, msg::size).back().lparam, packed(rect.right, rect.bottom));
+    EXPECT_NE(std::vector<int>({rect.right, rect.bottom}), std::vector<int>({300, 200}));
 }
 
 // One key of each run and kind the key table knows, through the compositor's keymap: the table
@@ -142,6 +144,42 @@ TEST_F(Wayland, ReleasesArriveAsKeyUps) {
     });
     EXPECT_EQ(ups, (std::vector<Sent>{{window, msg::keyUp, 0x41, released},
                                       {window, sysKeyUp, 0x42, released}}));
+}
+
+// As wglMakeCurrent refuses a device context of another pixel format, the seam binds a context
+// only to a surface of its own config. Every window is made with the one config, so the surface
+// of another config is the window's own EGL surface with another of the display's configs.
+TEST_F(Wayland, AContextIsBoundOnlyToASurfaceOfItsConfig) {
+    const platform::WindowHandle window = makeWindow("another config", 32, 24);
+    ASSERT_NE(window, nullptr);
+    const auto& surfaces = platform::wayland::state().surfaces;
+    const auto found = std::find_if(surfaces.begin(), surfaces.end(),
+                                    [&](const auto& surface) { return surface->handle == window; });
+    ASSERT_NE(found, surfaces.end());
+    platform::wayland::Surface& own = **found;
+    ASSERT_NE(own.config, nullptr);
+
+    const EGLDisplay display = platform::wayland::state().egl;
+    EGLint count = 0;
+    ASSERT_TRUE(eglGetConfigs(display, nullptr, 0, &count));
+    std::vector<EGLConfig> configs(static_cast<std::size_t>(count));
+    ASSERT_TRUE(eglGetConfigs(display, configs.data(), count, &count));
+    const auto other = std::find_if(configs.begin(), configs.end(),
+                                    [&](EGLConfig config) { return config != own.config; });
+    ASSERT_NE(other, configs.end()) << "the display has one config only";
+    platform::wayland::Surface another;
+    another.handle = window;
+    another.eglSurface = own.eglSurface;
+    another.config = *other;
+
+    platform::native::Context* context = platform::wayland::createContext(own);
+    ASSERT_NE(context, nullptr);
+    EXPECT_FALSE(platform::wayland::makeCurrent(&another, context));
+    EXPECT_EQ(eglGetCurrentContext(), EGL_NO_CONTEXT);
+    EXPECT_TRUE(platform::wayland::makeCurrent(&own, context));
+    EXPECT_NE(eglGetCurrentContext(), EGL_NO_CONTEXT);
+    platform::wayland::deleteContext(*context);
+    EXPECT_EQ(eglGetCurrentContext(), EGL_NO_CONTEXT);
 }
 
 // The compositor's close request is the close message, whose default destroys the window: gone

@@ -8,7 +8,10 @@
 // After GoogleTest: Xlib defines macros such as None and Bool.
 #include <GL/glx.h>
 #include <X11/Xlib.h>
+// The backend's own records: the seam's contract on a surface of another config.
+#include "platform/x11_internal.h"
 
+#include <algorithm>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -128,6 +131,43 @@ TEST(X11PixelFormat, AContextRendersIntoItsWindowAndSwaps) {
     EXPECT_FALSE(platform::deleteContext(context));
     EXPECT_FALSE(platform::makeCurrent(dc, context));
     EXPECT_TRUE(platform::makeCurrent(nullptr, nullptr));
+}
+
+// As wglMakeCurrent refuses a device context of another pixel format, the seam binds a context
+// only to a surface of its own config. Every window is made with the one config, so the surface
+// of another config is the window's own record with another of the display's configs.
+TEST(X11PixelFormat, AContextIsBoundOnlyToASurfaceOfItsConfig) {
+    const Shown window = showWindow("another config", 32, 24);
+    ASSERT_NE(window.id, 0u);
+    const auto& surfaces = platform::x11::state().surfaces;
+    const auto found = std::find_if(surfaces.begin(), surfaces.end(), [&](const auto& surface) {
+        return surface->handle == window.handle;
+    });
+    ASSERT_NE(found, surfaces.end());
+    platform::x11::Surface& own = **found;
+    ASSERT_NE(own.config, nullptr);
+
+    Display* display = platform::x11::state().display;
+    int count = 0;
+    GLXFBConfig* configs = glXGetFBConfigs(display, DefaultScreen(display), &count);
+    ASSERT_NE(configs, nullptr);
+    const auto other = std::find_if(configs, configs + count,
+                                    [&](GLXFBConfig config) { return config != own.config; });
+    ASSERT_NE(other, configs + count) << "the display has one config only";
+    platform::x11::Surface another;
+    another.handle = own.handle;
+    another.xid = own.xid;
+    another.config = *other;
+    XFree(configs);
+
+    platform::native::Context* context = platform::x11::createContext(own);
+    ASSERT_NE(context, nullptr);
+    EXPECT_FALSE(platform::x11::makeCurrent(&another, context));
+    EXPECT_EQ(glXGetCurrentContext(), nullptr);
+    EXPECT_TRUE(platform::x11::makeCurrent(&own, context));
+    EXPECT_NE(glXGetCurrentContext(), nullptr);
+    platform::x11::deleteContext(*context);
+    EXPECT_EQ(glXGetCurrentContext(), nullptr);
 }
 
 // Mesa's software rasterizer on its own keeps the old size until a swap; the window code draws

@@ -11,7 +11,8 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const {execFileSync, spawn} = require('child_process');
-const {serve, launch, Viewer, readPpm, compare, equal, poll} = require('./page');
+const {serve, launch, Viewer, poll} = require('../../tools/web/page');
+const {readPpm, compare, equal} = require('./pictures');
 
 const [engine, build, ...caseNames] = process.argv.slice(2);
 const pageDir = path.resolve(build, 'page');

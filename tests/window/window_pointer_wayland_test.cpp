@@ -34,6 +34,9 @@ protected:
 };
 
 TEST_F(WindowPointer, ThePlaceIsInSurfaceCoordinates) {
+    // Into the window first, so that the place checked comes of a motion, not of the enter.
+    ASSERT_TRUE(driver::movePointer(10, 20));
+    waitFor<msg::mouseMove>(0, packed(10, 20));
     ASSERT_TRUE(driver::movePointer(100, 200));
     waitFor<msg::mouseMove>(0, packed(100, 200));
     EXPECT_EQ(mainWindow.getCursor(), (std::array<std::int32_t, 3>{100, 200, 0}));
