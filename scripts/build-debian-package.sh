@@ -88,9 +88,10 @@ for arch in "${foreign[@]}"; do
 done
 # What runs other architectures' programs, and the display that their pictures are taken on.
 [ ${#foreign[@]} -eq 0 ] || tools+=(qemu-user xvfb xdotool)
-# reprotest's variations: time, file order, users, locales; and the Windows build.
+# reprotest's variations: time, file order, users, locales; and the Windows build, its icon
+# drawn and packed as the build does.
 [ -z "$reproducible" ] || tools+=(reprotest faketime disorderfs diffoscope-minimal sudo locales-all
-                                  g++-mingw-w64-x86-64-posix libarchive-tools)
+                                  g++-mingw-w64-x86-64-posix libarchive-tools librsvg2-bin icoutils)
 phase "installing ${tools[*]}"
 root_apt update
 root_apt install "${tools[@]}"
@@ -241,5 +242,5 @@ epoch=$(in_root "cd /build/zip/$src && dpkg-parsechangelog -STimestamp")
 run_reprotest zip "--source-root=/build/zip/$src \
   'export SOURCE_DATE_EPOCH=$epoch && cmake -S . -B build/zip -G Ninja -DBUILD_TESTING=OFF \
      --toolchain cmake/mingw-w64.cmake >/dev/null && cmake --build build/zip >/dev/null &&
-   cpack --config build/zip/CPackConfig.cmake >/dev/null' 'build/zip/packages/*.zip' -- null"
+   cpack -G ZIP --config build/zip/CPackConfig.cmake >/dev/null' 'build/zip/packages/*.zip' -- null"
 phase "$release: reproducible"
